@@ -1,0 +1,80 @@
+#include "cli/cli.h"
+
+#include "cli/command.h"
+#include "core/user_error.h"
+
+#include <exception>
+
+namespace qelvan::cli {
+
+namespace {
+
+void printHelp(QTextStream& out)
+{
+    out << "qelvan-cli [--db CONNSTR] [--json] [--quiet] COMMAND ...\n\n";
+    for (const Command& c : allCommands())
+        out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
+    out.flush();
+}
+
+} // namespace
+
+int run(const QStringList& args, QTextStream& out, QTextStream& err, bool outIsTerminal)
+{
+    Context ctx{out, err, outIsTerminal, false, false, {}};
+    int i = 0;
+    for (; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == "--json") {
+            ctx.json = true;
+        } else if (a == "--quiet") {
+            ctx.quiet = true;
+        } else if (a == "--db") {
+            if (i + 1 >= args.size()) {
+                err << "--db بدون رشته اتصال\n";
+                return kExitUsage;
+            }
+            ctx.db = args[++i];
+        } else if (a.startsWith("--db=")) {
+            ctx.db = a.mid(5);
+        } else if (a == "--help" || a == "-h" || a == "help") {
+            printHelp(out);
+            return kExitOk;
+        } else {
+            break;
+        }
+    }
+    if (i >= args.size()) {
+        printHelp(err);
+        return kExitUsage;
+    }
+    const QString name = args[i];
+    const QStringList rest = args.mid(i + 1);
+    for (const Command& c : allCommands()) {
+        if (c.name != name)
+            continue;
+        int status = kExitFailed;
+        try {
+            status = c.run(ctx, rest);
+        } catch (const UsageError& e) {
+            if (!e.problem.isEmpty())
+                err << e.problem << '\n';
+            err << "استفاده: qelvan-cli " << c.name << ' ' << c.usage << '\n';
+            status = kExitUsage;
+        } catch (const UserError& e) {
+            err << QString::fromStdString(e.fullText()) << '\n';
+            status = kExitFailed;
+        } catch (const std::exception& e) {
+            err << "خطاي پيش بيني نشده: " << e.what() << '\n';
+            status = kExitFailed;
+        }
+        out.flush();
+        err.flush();
+        return status;
+    }
+    err << "فرمان ناشناخته: " << name << '\n';
+    printHelp(err);
+    return kExitUsage;
+}
+
+} // namespace qelvan::cli

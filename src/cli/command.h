@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+#include <functional>
+#include <vector>
+
+namespace qelvan::cli {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// What a command sees of the process: its streams and the global options.
+struct Context {
+    QTextStream& out;
+    QTextStream& err;
+    bool outIsTerminal = false;
+    bool json = false;
+    bool quiet = false;
+    QString db; // --db, empty when not given
+};
+
+struct Command {
+    QString name;
+    QString usage; // the arguments after the name
+    QString summary; // one line, Persian
+    std::function<int(Context&, const QStringList&)> run;
+};
+
+// Thrown by a command on wrong arguments: the runner prints the problem and
+// the command's usage and exits with kExitUsage.
+struct UsageError {
+    QString problem;
+};
+
+// Options of the form --name VALUE or a bare --flag, after the positional
+// arguments or among them.
+class Arguments {
+public:
+    Arguments(const QStringList& args, const QStringList& flags, const QStringList& valued);
+    bool has(const QString& flag) const { return flags_.contains(flag); }
+    QString value(const QString& name, const QString& fallback = {}) const;
+    bool hasValue(const QString& name) const;
+    const QStringList& positional() const { return positional_; }
+
+private:
+    QStringList flags_;
+    QStringList positional_;
+    QList<std::pair<QString, QString>> values_;
+};
+
+// Every command of the program, in the order the help lists them.
+const std::vector<Command>& allCommands();
+
+// Registration, one function per command file.
+void addDateCommand(std::vector<Command>& commands);
+void addWordsCommand(std::vector<Command>& commands);
+
+} // namespace qelvan::cli
