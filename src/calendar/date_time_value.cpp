@@ -12,10 +12,11 @@ constexpr int64_t kMsecPerDay = 86'400'000;
 // Days from 0000-03-01 to 1899-12-30 in the era arithmetic below.
 constexpr int64_t kEpochShift = 693'899;
 
-int64_t floorDiv(int64_t a, int64_t b)
+// Floor division by a positive constant (kept a template so the divisor is
+// known to the compiler and no real division is emitted).
+template <int64_t B> constexpr int64_t floorDiv(int64_t a)
 {
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+    return (a >= 0 ? a : a - (B - 1)) / B;
 }
 
 } // namespace
@@ -32,7 +33,7 @@ int GregorianMonthLength(int64_t year, int month)
 int64_t DaysFromGregorian(int64_t year, int month, int day)
 {
     const int64_t y = month <= 2 ? year - 1 : year;
-    const int64_t era = floorDiv(y, 400);
+    const int64_t era = floorDiv<400>(y);
     const int64_t yoe = y - era * 400; // [0, 399]
     const int64_t mp = month > 2 ? month - 3 : month + 9; // [0, 11]
     const int64_t doy = (153 * mp + 2) / 5 + day - 1; // [0, 365]
@@ -43,7 +44,7 @@ int64_t DaysFromGregorian(int64_t year, int month, int day)
 GregorianDate GregorianFromDays(int64_t days)
 {
     const int64_t z = days + kEpochShift;
-    const int64_t era = floorDiv(z, 146'097);
+    const int64_t era = floorDiv<146'097>(z);
     const int64_t doe = z - era * 146'097; // [0, 146096]
     const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146'096) / 365; // [0, 399]
     const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100); // [0, 365]

@@ -20,14 +20,38 @@ bool equalsNoCase(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string two(int v)
+// Writes a, sep, b, sep, c with the given minimum widths; short texts stay in
+// the string's own buffer, so no allocation.
+std::string joinDate(int a, int widthA, int b, int widthB, int c, int widthC)
 {
-    return PadLeft(std::to_string(v), 2);
+    char buffer[48];
+    char* p = buffer;
+    auto put = [&p](int v, int width) {
+        char digits[12];
+        int n = 0;
+        unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+        do {
+            digits[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (v < 0)
+            *p++ = '-';
+        for (int i = n; i < width; ++i)
+            *p++ = '0';
+        while (n > 0)
+            *p++ = digits[--n];
+    };
+    put(a, widthA);
+    *p++ = '/';
+    put(b, widthB);
+    *p++ = '/';
+    put(c, widthC);
+    return std::string(buffer, p);
 }
 
-std::string four(int v)
+std::string jalaliText(const TDzJalaliCalender::Fields& f)
 {
-    return PadLeft(std::to_string(v), 4);
+    return joinDate(f.year, 4, f.month, 2, f.day, 2);
 }
 
 } // namespace
@@ -45,12 +69,13 @@ JalaliDate JalaliFromDays(int64_t days)
 
 bool TDzJalaliCalender::ValidateDateText(std::string_view text, bool gregorian)
 {
-    const auto parts = SplitText(text, '/');
-    if (parts.size() != 3)
+    const size_t first = text.find('/');
+    const size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
+    if (second == std::string_view::npos || text.find('/', second + 1) != std::string_view::npos)
         return false;
-    const auto a = ParseInt(parts[0]);
-    const auto month = ParseInt(parts[1]);
-    const auto c = ParseInt(parts[2]);
+    const auto a = ParseInt(text.substr(0, first));
+    const auto month = ParseInt(text.substr(first + 1, second - first - 1));
+    const auto c = ParseInt(text.substr(second + 1));
     if (!a || !month || !c)
         return false;
     const int year = gregorian ? *c : *a;
@@ -102,7 +127,7 @@ std::string TDzJalaliCalender::JalaliToGregorianText(std::string_view jalali)
     if (!ValidateDateText(jalali, false))
         return {};
     setTargetFromDays(currentDays(false), true);
-    return two(target_.day) + "/" + two(target_.month) + "/" + four(target_.year);
+    return joinDate(target_.day, 2, target_.month, 2, target_.year, 4);
 }
 
 std::string TDzJalaliCalender::JalaliToGregorianIso(std::string_view jalali)
@@ -110,7 +135,7 @@ std::string TDzJalaliCalender::JalaliToGregorianIso(std::string_view jalali)
     if (!ValidateDateText(jalali, false))
         return {};
     setTargetFromDays(currentDays(false), true);
-    return four(target_.year) + "/" + two(target_.month) + "/" + two(target_.day);
+    return jalaliText(target_);
 }
 
 std::string TDzJalaliCalender::GregorianTextToJalali(std::string_view gregorian)
@@ -118,7 +143,7 @@ std::string TDzJalaliCalender::GregorianTextToJalali(std::string_view gregorian)
     if (!ValidateDateText(gregorian, true))
         return {};
     setTargetFromDays(currentDays(true), false);
-    return four(target_.year) + "/" + two(target_.month) + "/" + two(target_.day);
+    return jalaliText(target_);
 }
 
 std::string TDzJalaliCalender::DateTimeToJalali(double value)
@@ -126,7 +151,7 @@ std::string TDzJalaliCalender::DateTimeToJalali(double value)
     if (value == 0.0)
         return {};
     setTargetFromDays(DateTimeValue(value).datePart(), false);
-    return four(target_.year) + "/" + two(target_.month) + "/" + two(target_.day);
+    return jalaliText(target_);
 }
 
 double TDzJalaliCalender::JalaliToDateTime(std::string_view jalali)
@@ -146,7 +171,7 @@ std::string TDzJalaliCalender::JalaliAddDays(std::string_view jalali, int64_t n,
     else if (equalsNoCase(op, "sub"))
         days -= n;
     setTargetFromDays(days, false);
-    return four(target_.year) + "/" + two(target_.month) + "/" + two(target_.day);
+    return jalaliText(target_);
 }
 
 std::string TDzJalaliCalender::JalaliWeekdayName(std::string_view text, bool gregorian)
@@ -171,7 +196,7 @@ std::string TDzJalaliCalender::JalaliDateWords(std::string_view jalali, int part
         return {};
     switch (part) {
     case 1:
-        return four(current_.year).substr(0, 4);
+        return jalaliText(current_).substr(0, 4);
     case 2:
         return std::string(JalaliMonthName(current_.month));
     case 3:

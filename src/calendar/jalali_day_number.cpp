@@ -30,17 +30,16 @@ constexpr int daysBeforeMonth(int month)
     return month <= 7 ? (month - 1) * 31 : 186 + (month - 7) * 30;
 }
 
-int64_t floorDiv(int64_t a, int64_t b)
+template <int64_t B> constexpr int64_t floorDiv(int64_t a)
 {
-    const int64_t q = a / b;
-    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+    return (a >= 0 ? a : a - (B - 1)) / B;
 }
 
 } // namespace
 
 int64_t DaysBeforeJalaliYear(int64_t year)
 {
-    const int64_t cycles = floorDiv(year - 1, 33);
+    const int64_t cycles = floorDiv<33>(year - 1);
     const int64_t position = year - 1 - cycles * 33; // [0, 32]
     return cycles * kDaysPerJalaliCycle + kCycleDays[static_cast<size_t>(position)];
 }
@@ -63,7 +62,7 @@ std::optional<int32_t> EncodeJalaliDay(int year, int month, int day)
 
 JalaliDate DecodeJalaliDay(int64_t n)
 {
-    const int64_t cycles = floorDiv(n, kDaysPerJalaliCycle);
+    const int64_t cycles = floorDiv<kDaysPerJalaliCycle>(n);
     const auto b = static_cast<int32_t>(n - cycles * kDaysPerJalaliCycle); // [0, 12052]
     size_t p = static_cast<size_t>(b / 366); // never past the year
     while (kCycleDays[p + 1] <= b)

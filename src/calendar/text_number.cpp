@@ -1,24 +1,39 @@
 #include "calendar/text_number.h"
 
-#include <charconv>
+#include <cstdint>
+#include <limits>
 
 namespace qelvan {
 
 std::optional<int> ParseInt(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    if (text.empty())
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    while (end != p && (end[-1] == ' ' || end[-1] == '\t'))
+        --end;
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end)
         return std::nullopt;
-    int value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size())
+    int64_t value = 0;
+    for (; p != end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9)
+            return std::nullopt;
+        value = value * 10 + digit;
+        if (value > int64_t{1} << 31)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
         return std::nullopt;
-    return value;
+    return static_cast<int>(value);
 }
 
 std::vector<std::string_view> SplitText(std::string_view text, char separator)
