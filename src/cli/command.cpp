@@ -1,5 +1,11 @@
 #include "cli/command.h"
 
+#include "cli/terminal.h"
+#include "core/user_error.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
 namespace qelvan::cli {
 
 Arguments::Arguments(const QStringList& args, const QStringList& flags, const QStringList& valued)
@@ -43,12 +49,40 @@ bool Arguments::hasValue(const QString& name) const
     return false;
 }
 
+db::Database openDatabase(const Context& ctx)
+{
+    return db::Database::open(db::ResolveConnectionString(ctx.db, QCoreApplication::applicationDirPath()));
+}
+
+QString readNewPassword(const Arguments& args)
+{
+    if (args.hasValue("--password-file")) {
+        QFile f(args.value("--password-file"));
+        if (!f.open(QIODevice::ReadOnly))
+            throw UserError("فايل رمز عبور خوانده نشد", f.errorString().toStdString());
+        QString line = QString::fromUtf8(f.readLine());
+        while (line.endsWith('\n') || line.endsWith('\r'))
+            line.chop(1);
+        if (line.isEmpty())
+            throw UserError("رمز عبور نمي تواند خالي باشد");
+        return line;
+    }
+    const QString first = readSecretLine("رمز عبور: ");
+    if (first.isEmpty())
+        throw UserError("رمز عبور نمي تواند خالي باشد");
+    if (stdinIsTerminal() && readSecretLine("تکرار رمز عبور: ") != first)
+        throw UserError("رمز عبور مجدد صحيح نمي باشد");
+    return first;
+}
+
 const std::vector<Command>& allCommands()
 {
     static const std::vector<Command> commands = [] {
         std::vector<Command> list;
         addDateCommand(list);
         addWordsCommand(list);
+        addDatabaseCommands(list);
+        addUserCommand(list);
         return list;
     }();
     return commands;

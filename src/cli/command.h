@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "db/database.h"
+
 #include <functional>
 #include <vector>
 
@@ -55,8 +57,16 @@ private:
 // Every command of the program, in the order the help lists them.
 const std::vector<Command>& allCommands();
 
+// The database named by --db, QELVAN_DB or DBpath.txt (created when missing).
+db::Database openDatabase(const Context& ctx);
+
+// A password from --password-file (its first line) or typed twice without echo.
+QString readNewPassword(const Arguments& args);
+
 // Registration, one function per command file.
 void addDateCommand(std::vector<Command>& commands);
 void addWordsCommand(std::vector<Command>& commands);
+void addDatabaseCommands(std::vector<Command>& commands);
+void addUserCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

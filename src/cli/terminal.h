@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QString>
+
 namespace qelvan::cli {
 
 // True when standard output is an interactive terminal (progress bars only then).
 bool stdoutIsTerminal();
+bool stdinIsTerminal();
+
+// Reads one line from standard input; on a terminal the prompt goes to
+// standard error and the typed characters are not echoed.
+QString readSecretLine(const QString& prompt);
 
 } // namespace qelvan::cli

@@ -1,0 +1,165 @@
+#include "db/database.h"
+
+#include "core/user_error.h"
+#include "db/messages.h"
+#include "db/schema_setup.h"
+
+#include <QAtomicInteger>
+#include <QSqlError>
+#include <QThread>
+
+namespace qelvan::db {
+
+namespace {
+
+QString uniqueConnectionName()
+{
+    static QAtomicInteger<quint64> counter;
+    return QString("qelvan-%1-%2")
+        .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()))
+        .arg(counter.fetchAndAddRelaxed(1));
+}
+
+std::string errorText(const QSqlError& e)
+{
+    return e.text().toStdString();
+}
+
+} // namespace
+
+Database::Database(ConnectionSpec spec, std::unique_ptr<Dialect> dialect, QString name)
+    : spec_(std::move(spec))
+    , dialect_(std::move(dialect))
+    , name_(std::move(name))
+{
+}
+
+Database Database::open(const QString& connectionString, Schema schema)
+{
+    return open(ConnectionSpec::parse(connectionString), schema);
+}
+
+Database Database::open(const ConnectionSpec& spec, Schema schema)
+{
+    Database d(spec, Dialect::create(spec.engine), uniqueConnectionName());
+    const Dialect& dialect = *d.dialect_;
+    if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
+        throw UserError(
+            kConnectionFailed, "driver " + dialect.driverName().toStdString() + " is not installed");
+
+    bool created = spec.engine == Engine::SQLite && dialect.ensureDatabaseExists(spec);
+    d.db_ = QSqlDatabase::addDatabase(dialect.driverName(), d.name_);
+    dialect.configure(d.db_, spec);
+    if (!d.db_.open()) {
+        const std::string first = errorText(d.db_.lastError());
+        // A server that answers but lacks the database: make it.
+        if (spec.engine == Engine::PostgreSQL && dialect.ensureDatabaseExists(spec))
+            created = true;
+        else
+            throw UserError(kConnectionFailed, first);
+        if (!d.db_.open())
+            throw UserError(kConnectionFailed, errorText(d.db_.lastError()));
+    }
+    dialect.afterOpen(d.db_, spec);
+    if (schema == Schema::CreateWhenMissing && (created || IsEmptyDatabase(d))) {
+        UpgradeSchema(d);
+        d.created_ = true;
+    }
+    return d;
+}
+
+Database Database::openAnother() const
+{
+    Database d(spec_, Dialect::create(spec_.engine), uniqueConnectionName());
+    d.db_ = QSqlDatabase::addDatabase(d.dialect_->driverName(), d.name_);
+    d.dialect_->configure(d.db_, spec_);
+    if (!d.db_.open())
+        throw UserError(kConnectionFailed, errorText(d.db_.lastError()));
+    d.dialect_->afterOpen(d.db_, spec_);
+    return d;
+}
+
+Database::Database(Database&& other) noexcept
+    : spec_(std::move(other.spec_))
+    , dialect_(std::move(other.dialect_))
+    , name_(std::move(other.name_))
+    , db_(std::move(other.db_))
+    , created_(other.created_)
+{
+    other.name_.clear();
+    other.db_ = QSqlDatabase();
+}
+
+Database& Database::operator=(Database&& other) noexcept
+{
+    if (this != &other) {
+        release();
+        spec_ = std::move(other.spec_);
+        dialect_ = std::move(other.dialect_);
+        name_ = std::move(other.name_);
+        db_ = std::move(other.db_);
+        created_ = other.created_;
+        other.name_.clear();
+        other.db_ = QSqlDatabase();
+    }
+    return *this;
+}
+
+Database::~Database()
+{
+    release();
+}
+
+void Database::release()
+{
+    if (name_.isEmpty())
+        return;
+    db_.close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name_);
+    name_.clear();
+}
+
+void Database::exec(const QString& statement)
+{
+    QSqlQuery q(db_);
+    if (!q.exec(statement))
+        throw UserError(kStatementFailed, errorText(q.lastError()));
+}
+
+QSqlQuery Database::prepare(const QString& statement)
+{
+    QSqlQuery q(db_);
+    if (!q.prepare(statement))
+        throw UserError(kStatementFailed, errorText(q.lastError()));
+    return q;
+}
+
+void Database::run(QSqlQuery& query)
+{
+    if (!query.exec())
+        throw UserError(kStatementFailed, errorText(query.lastError()));
+}
+
+Transaction::Transaction(Database& db)
+    : db_(db)
+{
+    if (!db_.sql().transaction())
+        throw UserError(kStatementFailed, errorText(db_.sql().lastError()));
+    open_ = true;
+}
+
+Transaction::~Transaction()
+{
+    if (open_)
+        db_.sql().rollback();
+}
+
+void Transaction::commit()
+{
+    if (!db_.sql().commit())
+        throw UserError(kStatementFailed, errorText(db_.sql().lastError()));
+    open_ = false;
+}
+
+} // namespace qelvan::db

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "db/connection_spec.h"
+#include "db/dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+namespace qelvan::db {
+
+// One open connection, usable only in the thread that opened it. Opening a
+// database that does not exist creates it with its whole schema.
+class Database {
+public:
+    // AsIs leaves an existing database without the program's tables empty
+    // (for the upgrade of hand-made or older databases).
+    enum class Schema { CreateWhenMissing, AsIs };
+
+    static Database open(const ConnectionSpec& spec, Schema schema = Schema::CreateWhenMissing);
+    static Database open(const QString& connectionString, Schema schema = Schema::CreateWhenMissing);
+
+    Database(Database&& other) noexcept;
+    Database& operator=(Database&& other) noexcept;
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+    ~Database();
+
+    // A second connection to the same database, for the calling thread.
+    Database openAnother() const;
+
+    QSqlDatabase& sql() { return db_; }
+    const Dialect& dialect() const { return *dialect_; }
+    const ConnectionSpec& spec() const { return spec_; }
+    // True when this open made the database.
+    bool wasCreated() const { return created_; }
+
+    // Runs one statement; throws UserError with the driver's text on failure.
+    void exec(const QString& statement);
+    // A prepared statement; throws on a statement the engine refuses.
+    QSqlQuery prepare(const QString& statement);
+    // Executes a prepared statement; throws on failure.
+    static void run(QSqlQuery& query);
+
+    QVariant dateTimeParam(double days) const { return dialect_->dateTimeParam(days); }
+    double dateTimeValue(const QVariant& value) const { return dialect_->dateTimeValue(value); }
+
+private:
+    Database(ConnectionSpec spec, std::unique_ptr<Dialect> dialect, QString name);
+    void release();
+
+    ConnectionSpec spec_;
+    std::unique_ptr<Dialect> dialect_;
+    QString name_;
+    QSqlDatabase db_;
+    bool created_ = false;
+};
+
+// Rolls back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    Database& db_;
+    bool open_ = false;
+};
+
+} // namespace qelvan::db

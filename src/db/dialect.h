@@ -1,0 +1,61 @@
+#pragma once
+
+#include "db/connection_spec.h"
+#include "db/schema.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+namespace qelvan::db {
+
+// Everything that differs between the engines. No other code branches on the
+// engine.
+class Dialect {
+public:
+    virtual ~Dialect() = default;
+
+    virtual Engine engine() const = 0;
+    virtual QString driverName() const = 0;
+
+    // Sets up a QSqlDatabase for the spec (name, host, options); not opened.
+    virtual void configure(QSqlDatabase& db, const ConnectionSpec& spec) const = 0;
+    // Runs once after a connection opens (pragmas, attached schemas).
+    virtual void afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) const = 0;
+    // Creates an empty database when it does not exist; returns true when it
+    // created one. Throws UserError with the creation message on failure.
+    virtual bool ensureDatabaseExists(const ConnectionSpec& spec) const = 0;
+
+    // DDL.
+    virtual QString columnType(const ColumnDef& column) const = 0;
+    virtual QString columnDefinition(const TableDef& table, const ColumnDef& column) const;
+    virtual QStringList createTable(const TableDef& table) const;
+    // "Table(Column)" of a foreign key, qualified as the engine needs.
+    virtual QString referenceTarget(const TableDef& table, const QString& reference) const;
+    QString createIndex(const TableDef& table, const IndexDef& index) const;
+    virtual QString createSchema(const QString& schema) const = 0;
+
+    // Metadata: lower-case column names of an existing table; empty when the
+    // table does not exist.
+    virtual QStringList existingColumns(QSqlDatabase& db, const TableDef& table) const = 0;
+    // True when the column is filled by the engine (identity).
+    virtual bool isIdentityColumn(QSqlDatabase& db, const TableDef& table, const QString& column) const = 0;
+    // Statements that give an existing table its identity key column (the
+    // table's definition), numbering the rows that are there.
+    virtual QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const = 0;
+    // After rows were inserted with explicit identity values.
+    virtual QStringList resetIdentity(const TableDef& table) const = 0;
+
+    // Date-time values (days since 1899-12-30) in and out of parameters and
+    // result columns.
+    virtual QVariant dateTimeParam(double days) const = 0;
+    virtual double dateTimeValue(const QVariant& value) const = 0;
+    // SQL expression for whole minutes of a duration column.
+    virtual QString minutesOf(const QString& column) const = 0;
+
+    static std::unique_ptr<Dialect> create(Engine engine);
+};
+
+} // namespace qelvan::db

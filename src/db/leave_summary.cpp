@@ -1,0 +1,179 @@
+#include "db/leave_summary.h"
+
+#include "calendar/text_number.h"
+#include "db/database.h"
+
+#include <QSqlQuery>
+
+#include <cmath>
+#include <map>
+
+namespace qelvan::db {
+
+namespace {
+
+// Leave kinds with a daily flag of their own.
+constexpr int kEntitledLeave = 1;
+constexpr int kSickLeave = 2;
+constexpr int kUnpaidLeave = 3;
+
+struct DayFlags {
+    bool entitled = false;
+    bool sick = false;
+    bool unpaid = false;
+    bool mission = false;
+    int leaveMinutes = 0;
+    bool hasLeaveMinutes = false;
+    bool hourlyMission = false;
+};
+
+using Key = std::pair<int, int64_t>; // person, day (date-time value, whole days)
+
+int minutesOfText(const QString& text)
+{
+    const qsizetype colon = text.indexOf(':');
+    if (colon < 0)
+        return 0;
+    return ParseInt(text.left(colon).toStdString()).value_or(0) * 60
+        + ParseInt(text.mid(colon + 1).toStdString()).value_or(0);
+}
+
+struct Scope {
+    QString condition; // on a column named by %1
+    QVariantList values;
+};
+
+Scope scopeFor(int type, int personelId, int groupId, const QString& personColumn)
+{
+    if (type == 1)
+        return {personColumn + " = ?", {personelId}};
+    if (type == 2)
+        return {personColumn + " IN (SELECT PERSONELSID FROM IOPERSONELS WHERE GROUPSID = ?)", {groupId}};
+    return {{}, {}};
+}
+
+void bindAll(QSqlQuery& q, const QVariantList& values)
+{
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+}
+
+// Reads the records of one table that touch the range and marks their days.
+void collect(Database& db, const QString& table, const QString& kindColumn, const QString& kasrColumn,
+    bool mission, double begin, double end, const Scope& scope, std::map<Key, DayFlags>& days)
+{
+    QString sql
+        = QString("SELECT %1, PERSONELSID, AzDate, ToDate, MAMORYATFROMH, MAMORYATTOH, %2, IsHour FROM %3 "
+                  "WHERE ((AzDate >= ? AND AzDate <= ?) OR (ToDate >= ? AND ToDate <= ?) "
+                  "OR (AzDate <= ? AND ToDate >= ?))")
+              .arg(kindColumn, kasrColumn, table);
+    if (!scope.condition.isEmpty())
+        sql += " AND " + scope.condition.arg("PERSONELSID");
+    QSqlQuery q = db.prepare(sql);
+    const QVariant b = db.dateTimeParam(begin);
+    const QVariant e = db.dateTimeParam(end);
+    bindAll(q, {b, e, b, e, b, e});
+    bindAll(q, scope.values);
+    Database::run(q);
+    const int64_t firstDay = static_cast<int64_t>(std::floor(begin));
+    const int64_t lastDay = static_cast<int64_t>(std::floor(end));
+    while (q.next()) {
+        const int kind = q.value(0).toInt();
+        const int person = q.value(1).toInt();
+        const auto from = static_cast<int64_t>(std::floor(db.dateTimeValue(q.value(2))));
+        const auto to = static_cast<int64_t>(std::floor(db.dateTimeValue(q.value(3))));
+        const int64_t n = to - from;
+        const bool hourly = !q.value(7).isNull() && q.value(7).toInt() == 1;
+        if (!hourly) {
+            for (int64_t day = std::max(from, firstDay); day <= std::min(from + n, lastDay); ++day) {
+                DayFlags& f = days[{person, day}];
+                if (mission)
+                    f.mission = true;
+                else if (kind == kEntitledLeave)
+                    f.entitled = true;
+                else if (kind == kSickLeave)
+                    f.sick = true;
+                else if (kind == kUnpaidLeave)
+                    f.unpaid = true;
+            }
+        } else if (from >= firstDay && from <= lastDay) {
+            DayFlags& f = days[{person, from}];
+            if (mission) {
+                f.hourlyMission = true;
+            } else {
+                const int minutes = static_cast<int>(n * 1440) + minutesOfText(q.value(5).toString())
+                    - minutesOfText(q.value(4).toString()) - q.value(6).toInt();
+                f.leaveMinutes += std::max(minutes, 0);
+                f.hasLeaveMinutes = true;
+            }
+        }
+    }
+}
+
+} // namespace
+
+void CalMorkhasiMamooriat(
+    Database& db, double beginDate, double endDate, int type, int personelId, int groupId)
+{
+    const Scope scope = scopeFor(type, personelId, groupId, "PersonID");
+    const QVariant zero = db.dateTimeParam(0.0);
+    // Whole days: a row of day d has MDate in [d, d + 1).
+    const double first = std::floor(beginDate);
+    const double last = std::floor(endDate);
+    const QString inRange
+        = "MDate >= ? AND MDate < ?" + (scope.condition.isEmpty() ? QString() : " AND " + scope.condition);
+    const QVariantList rangeValues
+        = QVariantList{db.dateTimeParam(first), db.dateTimeParam(last + 1)} + scope.values;
+
+    Transaction tx(db);
+    QSqlQuery reset
+        = db.prepare("UPDATE IOFILEREPORT SET MorkhasiSaati = ?, MamooriatSaati = ?, MorkhasiRoozaneh = 0, "
+                     "MorkhasiEstelaji = 0, MorkhasiBeHoghoogh = 0, MamooriatRoozaneh = 0 WHERE "
+            + inRange);
+    bindAll(reset, {zero, zero});
+    bindAll(reset, rangeValues);
+    Database::run(reset);
+
+    std::map<Key, DayFlags> days;
+    const Scope recordScope = scopeFor(type, personelId, groupId, "%1");
+    collect(db, "IOMORKHASI", "MORKHASIKINDID", "COALESCE(Kasr, 0)", false, first, last + 0.99999,
+        recordScope, days);
+    collect(db, "IOMAMORYAT", "MAMORIYATKINDID", "COALESCE(kasr, 0)", true, first, last + 0.99999,
+        recordScope, days);
+
+    QSqlQuery flags = db.prepare(
+        "UPDATE IOFILEREPORT SET MorkhasiRoozaneh = ?, MorkhasiEstelaji = ?, MorkhasiBeHoghoogh = ?, "
+        "MamooriatRoozaneh = ? WHERE PersonID = ? AND MDate >= ? AND MDate < ?");
+    QSqlQuery hours = db.prepare(
+        "UPDATE IOFILEREPORT SET MorkhasiSaati = ? WHERE PersonID = ? AND MDate >= ? AND MDate < ?");
+    QSqlQuery missionHours = db.prepare(
+        "UPDATE IOFILEREPORT SET MamooriatSaati = Mamoryat WHERE PersonID = ? AND MDate >= ? AND MDate < ?");
+    for (const auto& [key, f] : days) {
+        const QVariant dayStart = db.dateTimeParam(static_cast<double>(key.second));
+        const QVariant dayEnd = db.dateTimeParam(static_cast<double>(key.second + 1));
+        bindAll(flags,
+            {f.entitled ? 1 : 0, f.sick ? 1 : 0, f.unpaid ? 1 : 0, f.mission ? 1 : 0, key.first, dayStart,
+                dayEnd});
+        Database::run(flags);
+        if (f.hasLeaveMinutes) {
+            bindAll(hours, {db.dateTimeParam(f.leaveMinutes / 1440.0), key.first, dayStart, dayEnd});
+            Database::run(hours);
+        }
+        if (f.hourlyMission) {
+            bindAll(missionHours, {key.first, dayStart, dayEnd});
+            Database::run(missionHours);
+        }
+    }
+
+    QSqlQuery fromLeave = db.prepare(
+        "UPDATE IOFILEREPORT SET MorkhasiSaati = MorEstehgagi WHERE IsHourMorkhasi = 2 AND " + inRange);
+    bindAll(fromLeave, rangeValues);
+    Database::run(fromLeave);
+    QSqlQuery fromMission = db.prepare(
+        "UPDATE IOFILEREPORT SET MamooriatSaati = Mamoryat WHERE IsHourMamoriat = 2 AND " + inRange);
+    bindAll(fromMission, rangeValues);
+    Database::run(fromMission);
+    tx.commit();
+}
+
+} // namespace qelvan::db

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "db/dialect.h"
+
+namespace qelvan::db {
+
+// The shared server. Unquoted names fold to lower case; the schema General is
+// a real schema; date-time values are timestamp(3).
+class PostgresDialect : public Dialect {
+public:
+    Engine engine() const override { return Engine::PostgreSQL; }
+    QString driverName() const override { return QStringLiteral("QPSQL"); }
+    void configure(QSqlDatabase& db, const ConnectionSpec& spec) const override;
+    void afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) const override;
+    bool ensureDatabaseExists(const ConnectionSpec& spec) const override;
+
+    QString columnType(const ColumnDef& column) const override;
+    QString columnDefinition(const TableDef& table, const ColumnDef& column) const override;
+    QString createSchema(const QString& schema) const override;
+
+    QStringList existingColumns(QSqlDatabase& db, const TableDef& table) const override;
+    bool isIdentityColumn(QSqlDatabase& db, const TableDef& table, const QString& column) const override;
+    QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const override;
+    QStringList resetIdentity(const TableDef& table) const override;
+
+    QVariant dateTimeParam(double days) const override;
+    double dateTimeValue(const QVariant& value) const override;
+    QString minutesOf(const QString& column) const override;
+
+    // The server's maintenance database, used to create others.
+    static constexpr const char* kMaintenanceDatabase = "postgres";
+};
+
+} // namespace qelvan::db

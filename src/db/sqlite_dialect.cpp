@@ -1,0 +1,209 @@
+#include "db/sqlite_dialect.h"
+
+#include "core/user_error.h"
+#include "db/messages.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace qelvan::db {
+
+namespace {
+
+bool isMemory(const QString& file)
+{
+    return file == ":memory:";
+}
+
+struct ColumnInfo {
+    QString name;
+    QString type;
+    bool primaryKey = false;
+};
+
+std::vector<ColumnInfo> tableInfo(QSqlDatabase& db, const TableDef& table)
+{
+    const QString schema = table.schema.isEmpty() ? "main" : table.schema;
+    // Names come from the schema definition, never from input.
+    QSqlQuery q(db);
+    std::vector<ColumnInfo> columns;
+    if (!q.exec(QString("PRAGMA %1.table_info(%2)").arg(schema, table.name)))
+        throw UserError("خطا در خواندن ساختار بانک اطلاعاتي", q.lastError().text().toStdString());
+    while (q.next())
+        columns.push_back({q.value(1).toString(), q.value(2).toString(), q.value(5).toInt() > 0});
+    return columns;
+}
+
+} // namespace
+
+QString SqliteDialect::generalFile(const QString& mainFile)
+{
+    if (isMemory(mainFile))
+        return mainFile;
+    const QFileInfo info(mainFile);
+    return info.dir().filePath(info.completeBaseName() + ".General." + info.suffix());
+}
+
+void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSpec& spec) const
+{
+    if (!isMemory(spec.dataSource))
+        QDir().mkpath(QFileInfo(spec.dataSource).absolutePath());
+    db.setDatabaseName(spec.dataSource);
+    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+}
+
+void SqliteDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) const
+{
+    QSqlQuery q(db);
+    auto run = [&q](const QString& sql) {
+        if (!q.exec(sql))
+            throw UserError(kConnectionFailed, q.lastError().text().toStdString());
+    };
+    // WAL lets the windows read while a worker writes.
+    if (!isMemory(spec.dataSource))
+        run("PRAGMA journal_mode=WAL");
+    run("PRAGMA synchronous=NORMAL");
+    q.prepare("ATTACH DATABASE ? AS General");
+    q.addBindValue(generalFile(spec.dataSource));
+    if (!q.exec())
+        throw UserError(kConnectionFailed, q.lastError().text().toStdString());
+}
+
+bool SqliteDialect::ensureDatabaseExists(const ConnectionSpec& spec) const
+{
+    // Opening creates the file; report whether it is new.
+    return isMemory(spec.dataSource) || !QFileInfo::exists(spec.dataSource)
+        || QFileInfo(spec.dataSource).size() == 0;
+}
+
+QString SqliteDialect::columnType(const ColumnDef& c) const
+{
+    switch (c.type) {
+    case ColumnType::Int:
+    case ColumnType::BigInt:
+    case ColumnType::SmallInt:
+    case ColumnType::TinyInt:
+    case ColumnType::Bit:
+        return "INTEGER";
+    case ColumnType::Float:
+    case ColumnType::DateTime:
+        return "REAL";
+    case ColumnType::Money:
+        return "NUMERIC";
+    case ColumnType::VarChar:
+        return QString("VARCHAR(%1)").arg(c.length);
+    case ColumnType::NVarChar:
+        return QString("NVARCHAR(%1)").arg(c.length);
+    case ColumnType::Char:
+        return QString("CHAR(%1)").arg(c.length);
+    case ColumnType::Text:
+        return "TEXT";
+    case ColumnType::Image:
+        return "BLOB";
+    }
+    return "TEXT";
+}
+
+QString SqliteDialect::columnDefinition(const TableDef& table, const ColumnDef& column) const
+{
+    // An identity is the rowid alias; never reused, like the server's identity.
+    if (column.identity)
+        return column.name + " INTEGER PRIMARY KEY AUTOINCREMENT";
+    return Dialect::columnDefinition(table, column);
+}
+
+QStringList SqliteDialect::createTable(const TableDef& table) const
+{
+    QStringList parts;
+    for (const ColumnDef& c : table.columns)
+        parts << columnDefinition(table, c);
+    const ColumnDef* id = table.identityColumn();
+    // The identity already is the key; another key becomes a unique constraint.
+    if (!table.primaryKey.isEmpty() && !(id && table.primaryKey == QStringList{id->name}))
+        parts << QString("CONSTRAINT PK_%1 %2 (%3)")
+                     .arg(table.name, id ? "UNIQUE" : "PRIMARY KEY", table.primaryKey.join(", "));
+    QStringList statements;
+    statements << "CREATE TABLE " + table.qualifiedName() + " (" + parts.join(", ") + ")";
+    for (const IndexDef& index : table.indexes) {
+        const QString schema = table.schema.isEmpty() ? QString() : table.schema + ".";
+        statements << QString("CREATE %1INDEX IF NOT EXISTS %2%3 ON %4 (%5)")
+                          .arg(index.unique ? "UNIQUE " : "", schema, index.name, table.name,
+                              index.columns.join(", "));
+    }
+    return statements;
+}
+
+QString SqliteDialect::createSchema(const QString& schema) const
+{
+    Q_UNUSED(schema);
+    return {}; // attached at every open
+}
+
+QStringList SqliteDialect::existingColumns(QSqlDatabase& db, const TableDef& table) const
+{
+    QStringList names;
+    for (const ColumnInfo& c : tableInfo(db, table))
+        names << c.name.toLower();
+    return names;
+}
+
+bool SqliteDialect::isIdentityColumn(QSqlDatabase& db, const TableDef& table, const QString& column) const
+{
+    int keys = 0;
+    bool match = false;
+    for (const ColumnInfo& c : tableInfo(db, table)) {
+        if (!c.primaryKey)
+            continue;
+        ++keys;
+        match = c.name.compare(column, Qt::CaseInsensitive) == 0
+            && c.type.compare("INTEGER", Qt::CaseInsensitive) == 0;
+    }
+    return keys == 1 && match;
+}
+
+QStringList SqliteDialect::addIdentityColumn(QSqlDatabase& db, const TableDef& table) const
+{
+    // SQLite cannot add a key column in place: build the table anew, copy the
+    // rows in their order (which numbers them) and keep unknown columns.
+    const ColumnDef* id = table.identityColumn();
+    const std::vector<ColumnInfo> existing = tableInfo(db, table);
+    TableDef rebuilt = table;
+    rebuilt.name = table.name + "__rebuild";
+    rebuilt.indexes.clear();
+    QStringList copied;
+    for (const ColumnInfo& c : existing) {
+        if (id && c.name.compare(id->name, Qt::CaseInsensitive) == 0)
+            continue;
+        if (!table.column(c.name))
+            rebuilt.columns.push_back(ColumnDef{c.name, ColumnType::Text, 0, false, false, {}, {}});
+        copied << c.name;
+    }
+    QStringList statements = createTable(rebuilt);
+    // Unknown columns keep the declared type they had.
+    for (const ColumnInfo& c : existing)
+        if (!table.column(c.name))
+            statements[0].replace(c.name + " TEXT", c.name + " " + (c.type.isEmpty() ? "TEXT" : c.type));
+    statements << QString("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
+                      .arg(rebuilt.qualifiedName(), copied.join(", "), table.qualifiedName());
+    statements << "DROP TABLE " + table.qualifiedName();
+    statements << QString("ALTER TABLE %1 RENAME TO %2").arg(rebuilt.qualifiedName(), table.name);
+    for (const IndexDef& index : table.indexes)
+        statements << createIndex(table, index);
+    return statements;
+}
+
+QStringList SqliteDialect::resetIdentity(const TableDef& table) const
+{
+    Q_UNUSED(table);
+    return {}; // AUTOINCREMENT follows explicit values by itself
+}
+
+QString SqliteDialect::minutesOf(const QString& column) const
+{
+    // Whole minutes, as the server's minute difference counts them.
+    return QString("CAST(COALESCE(%1, 0) * 1440 + 0.000001 AS INTEGER)").arg(column);
+}
+
+} // namespace qelvan::db

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "db/dialect.h"
+
+namespace qelvan::db {
+
+// The embedded database: one file, plus "<file>.General" attached as the
+// schema General. Date-time values are REAL days since 1899-12-30.
+class SqliteDialect : public Dialect {
+public:
+    Engine engine() const override { return Engine::SQLite; }
+    QString driverName() const override { return QStringLiteral("QSQLITE"); }
+    void configure(QSqlDatabase& db, const ConnectionSpec& spec) const override;
+    void afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) const override;
+    bool ensureDatabaseExists(const ConnectionSpec& spec) const override;
+
+    QString columnType(const ColumnDef& column) const override;
+    QString columnDefinition(const TableDef& table, const ColumnDef& column) const override;
+    QStringList createTable(const TableDef& table) const override;
+    QString createSchema(const QString& schema) const override;
+    // A key within an attached schema names its table without the schema.
+    QString referenceTarget(const TableDef&, const QString& reference) const override { return reference; }
+
+    QStringList existingColumns(QSqlDatabase& db, const TableDef& table) const override;
+    bool isIdentityColumn(QSqlDatabase& db, const TableDef& table, const QString& column) const override;
+    QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const override;
+    QStringList resetIdentity(const TableDef& table) const override;
+
+    QVariant dateTimeParam(double days) const override { return days; }
+    double dateTimeValue(const QVariant& value) const override
+    {
+        return value.isNull() ? 0.0 : value.toDouble();
+    }
+    QString minutesOf(const QString& column) const override;
+
+    // The file that holds the schema General beside the main file.
+    static QString generalFile(const QString& mainFile);
+};
+
+} // namespace qelvan::db

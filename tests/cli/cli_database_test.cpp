@@ -1,0 +1,90 @@
+#include "cli_runner.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qelvan {
+namespace {
+
+using testing::EngineTest;
+using testing::runCli;
+
+class CliDatabaseTest : public EngineTest {
+protected:
+    QString passwordFile(const QString& password)
+    {
+        const QString path = QDir(dir_.path()).filePath("pw" + QString::number(++files_));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(password.toUtf8() + "\n");
+        return path;
+    }
+    QStringList withDb(QStringList args) const { return QStringList{"--db", scratch_db()} + args; }
+    QString scratch_db() const { return const_cast<CliDatabaseTest*>(this)->scratch().connectionString(); }
+
+private:
+    QTemporaryDir dir_;
+    int files_ = 0;
+};
+
+TEST_P(CliDatabaseTest, InitCreatesOnceAndUpgradeFindsNothingToDo)
+{
+    const auto first = runCli(withDb({"init", "--admin", "boss", "--password-file", passwordFile("pw-1")}));
+    ASSERT_EQ(first.status, 0) << first.err.toStdString();
+    EXPECT_TRUE(first.out.contains("بانک اطلاعاتي ايجاد شد")) << first.out.toStdString();
+    EXPECT_TRUE(first.out.contains("کاربر مدير ايجاد شد: boss"));
+
+    const auto second = runCli(withDb({"init"})); // users exist: no password asked
+    EXPECT_EQ(second.status, 0) << second.err.toStdString();
+    EXPECT_TRUE(second.out.contains("بانک اطلاعاتي موجود است"));
+    EXPECT_FALSE(second.out.contains("کاربر مدير"));
+
+    const auto upgrade = runCli(withDb({"--json", "upgrade"}));
+    EXPECT_EQ(upgrade.status, 0);
+    EXPECT_TRUE(QJsonDocument::fromJson(upgrade.out.toUtf8()).object()["added"].toArray().isEmpty());
+}
+
+TEST_P(CliDatabaseTest, UsersAddListAndPassword)
+{
+    ASSERT_EQ(runCli(withDb({"init", "--password-file", passwordFile("a")})).status, 0);
+    EXPECT_EQ(runCli(withDb({"user", "add", "clerk", "--rights", "InOut,Morakhasi", "--password-file",
+                         passwordFile("b")}))
+                  .status,
+        0);
+    const auto dup = runCli(withDb({"user", "add", "CLERK", "--password-file", passwordFile("c")}));
+    EXPECT_EQ(dup.status, 1);
+    EXPECT_EQ(dup.err.trimmed(), "نام کاربري تکراري است");
+    EXPECT_EQ(runCli(withDb({"user", "add", "x", "--rights", "Everything"})).status, 2);
+
+    const auto list = runCli(withDb({"--json", "user", "list"}));
+    const QJsonArray users = QJsonDocument::fromJson(list.out.toUtf8()).array();
+    ASSERT_EQ(users.size(), 2);
+    const QJsonObject clerk = users[1].toObject();
+    EXPECT_EQ(clerk["name"].toString(), "clerk");
+    EXPECT_TRUE(clerk["rights"].toObject()["AccessInOut"].toBool());
+    EXPECT_FALSE(clerk["rights"].toObject()["AccessUsers"].toBool());
+
+    EXPECT_EQ(runCli(withDb({"user", "passwd", "clerk", "--password-file", passwordFile("new")})).status, 0);
+    EXPECT_EQ(runCli(withDb({"user", "passwd", "ghost", "--password-file", passwordFile("new")})).status, 1);
+}
+
+TEST(CliDatabase, InitWithoutAPasswordFails)
+{
+    QTemporaryDir dir;
+    const auto r = runCli({"--db", "Provider=SQLite;Data Source=" + dir.filePath("x.sqlite"), "init",
+        "--password-file", dir.filePath("missing")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.startsWith("فايل رمز عبور خوانده نشد"));
+}
+
+QELVAN_INSTANTIATE_ENGINES(CliDatabaseTest);
+
+} // namespace
+} // namespace qelvan

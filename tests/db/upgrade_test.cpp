@@ -1,0 +1,156 @@
+// An older database, built here with a reduced set of tables and columns, is
+// brought to the current schema without losing its rows.
+
+#include "db/schema.h"
+#include "db/schema_setup.h"
+#include "support/test_database.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace qelvan::db {
+namespace {
+
+using testing::EngineTest;
+
+// The definition of a table cut down to some of its columns.
+TableDef older(const QString& name, const QStringList& keep, bool plainId = false)
+{
+    TableDef t = SchemaTable(name);
+    t.indexes.clear();
+    std::vector<ColumnDef> columns;
+    for (const ColumnDef& c : t.columns) {
+        if (!keep.contains(c.name))
+            continue;
+        ColumnDef copy = c;
+        if (plainId && c.identity) {
+            copy.identity = false;
+            copy.notNull = false;
+        }
+        columns.push_back(copy);
+    }
+    t.columns = columns;
+    if (!t.identityColumn())
+        t.primaryKey.clear();
+    return t;
+}
+
+int scalar(Database& db, const QString& sql)
+{
+    QSqlQuery q(db.sql());
+    EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+    EXPECT_TRUE(q.next()) << sql.toStdString();
+    return q.value(0).toInt();
+}
+
+class UpgradeTest : public EngineTest {
+protected:
+    void buildOlderDatabase(Database& db, bool resultsHavePlainId)
+    {
+        const std::vector<TableDef> tables = {
+            older("IOPERSONELS",
+                {"PERSONELSID", "PERSONELSCODE", "PERSONELSFIRSTNAME", "PERSONELSLASTNAMES", "GROUPSID"}),
+            older("IOFILEREPORT",
+                resultsHavePlainId ? QStringList{"PersonID", "CardNo", "MDate", "Date", "In1", "Out1",
+                    "Working", "Mamoryat", "ID"}
+                                   : QStringList{"PersonID", "CardNo", "MDate", "Date", "In1", "Out1",
+                                       "Working", "Mamoryat"},
+                true),
+            older("IOMORKHASI", {"MAMORYATID", "PERSONELSID", "MORKHASIKINDID", "MAMORYATFROMDATE"}),
+            older("IOUSERS", {"IOUSERID", "USERLOGINNAME", "USERPASSWORD", "AccessCalender"}),
+        };
+        for (const TableDef& t : tables)
+            for (const QString& statement : db.dialect().createTable(t))
+                db.exec(statement);
+        db.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME) VALUES ('00000007', 'Nora')");
+        db.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME) VALUES ('00000008', 'Reza')");
+        for (int day = 0; day < 3; ++day) {
+            QSqlQuery q = db.prepare(
+                "INSERT INTO IOFILEREPORT (PersonID, CardNo, MDate, Date) VALUES (1, '00000007', ?, ?)");
+            q.addBindValue(db.dateTimeParam(45000 + day));
+            q.addBindValue(QString("1402/01/0%1").arg(day + 1));
+            Database::run(q);
+        }
+        db.exec("INSERT INTO IOMORKHASI (PERSONELSID, MORKHASIKINDID, MAMORYATFROMDATE) VALUES (1, 1, "
+                "'1402/01/01')");
+    }
+
+    void expectCurrentSchemaWithRowsKept(Database& db)
+    {
+        for (const TableDef& table : SchemaTables()) {
+            const QStringList live = db.dialect().existingColumns(db.sql(), table);
+            std::set<QString> defined;
+            for (const ColumnDef& c : table.columns)
+                defined.insert(c.name.toLower());
+            EXPECT_EQ(std::set<QString>(live.begin(), live.end()), defined)
+                << table.qualifiedName().toStdString();
+        }
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOPERSONELS WHERE IsActive = 1"), 2);
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE CardNo = '00000007'"), 3);
+        EXPECT_EQ(scalar(db, "SELECT COUNT(DISTINCT ID) FROM IOFILEREPORT WHERE ID IS NOT NULL"), 3);
+        EXPECT_EQ(scalar(db, "SELECT MIN(ID) + 10 * MAX(ID) FROM IOFILEREPORT"), 31);
+        EXPECT_EQ(
+            scalar(db,
+                "SELECT COUNT(*) FROM IOFILEREPORT WHERE MorkhasiRoozaneh = 0 AND MamooriatRoozaneh = 0 "
+                "AND MorkhasiEstelaji = 0 AND MorkhasiBeHoghoogh = 0 AND MorkhasiSaati IS NOT NULL"),
+            3);
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOMORKHASI WHERE Kasr = 0"), 1);
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM General.Permissions"), 15);
+        db.exec("INSERT INTO IOFILEREPORT (PersonID) VALUES (2)");
+        EXPECT_EQ(scalar(db, "SELECT ID FROM IOFILEREPORT WHERE PersonID = 2"), 4);
+    }
+};
+
+TEST_P(UpgradeTest, BringsAnOlderDatabaseToTheCurrentSchema)
+{
+    Database db = scratch().openBare();
+    buildOlderDatabase(db, false);
+    const QStringList added = UpgradeSchema(db);
+    EXPECT_TRUE(added.contains("ستون IOPERSONELS.IsActive اضافه شد"));
+    EXPECT_TRUE(added.contains("کليد IOFILEREPORT.ID ايجاد شد"));
+    EXPECT_TRUE(added.contains("جدول IOShiftsZaribs ايجاد شد")); // whatever else exists
+    EXPECT_TRUE(added.contains("جدول FHMablagahConst ايجاد شد"));
+    EXPECT_TRUE(added.contains("جدول General.Permissions ايجاد شد"));
+    expectCurrentSchemaWithRowsKept(db);
+
+    EXPECT_TRUE(UpgradeSchema(db).isEmpty());
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 4);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM General.RolePermissions"), 15);
+}
+
+TEST_P(UpgradeTest, APlainIdColumnBecomesTheIdentityKey)
+{
+    Database db = scratch().openBare();
+    buildOlderDatabase(db, true);
+    const TableDef& results = SchemaTable("IOFILEREPORT");
+    EXPECT_FALSE(db.dialect().isIdentityColumn(db.sql(), results, "ID"));
+    UpgradeSchema(db);
+    EXPECT_TRUE(db.dialect().isIdentityColumn(db.sql(), results, "ID"));
+    expectCurrentSchemaWithRowsKept(db);
+    EXPECT_TRUE(UpgradeSchema(db).isEmpty());
+}
+
+TEST_P(UpgradeTest, KeepsSummariesThatAreAlreadyComputed)
+{
+    Database db = scratch().open();
+    QSqlQuery q = db.prepare("INSERT INTO IOFILEREPORT (PersonID, MorkhasiRoozaneh, MorkhasiSaati, "
+                             "MamooriatSaati, MorkhasiEstelaji, MorkhasiBeHoghoogh, MamooriatRoozaneh) "
+                             "VALUES (1, 1, ?, ?, 0, 0, 0)");
+    q.addBindValue(db.dateTimeParam(0.0625));
+    q.addBindValue(db.dateTimeParam(0.0));
+    Database::run(q);
+    UpgradeSchema(db);
+    EXPECT_EQ(scalar(db, "SELECT MorkhasiRoozaneh FROM IOFILEREPORT"), 1);
+    QSqlQuery read(db.sql());
+    ASSERT_TRUE(read.exec("SELECT MorkhasiSaati FROM IOFILEREPORT"));
+    ASSERT_TRUE(read.next());
+    EXPECT_DOUBLE_EQ(db.dateTimeValue(read.value(0)), 0.0625);
+}
+
+QELVAN_INSTANTIATE_ENGINES(UpgradeTest);
+
+} // namespace
+} // namespace qelvan::db
