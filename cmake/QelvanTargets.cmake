@@ -1,6 +1,10 @@
 # Common compile settings for every Qelvan target.
 function(qelvan_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12 reports false overlaps in std::string copies at -O3 (fixed in 13).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(QELVAN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

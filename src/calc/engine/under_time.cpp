@@ -3,8 +3,6 @@
 #include "calc/engine/stage.h"
 #include "calc/engine/texts.h"
 
-#include <optional>
-
 namespace qelvan::calc {
 
 namespace {
@@ -89,16 +87,18 @@ void StageUnderTime(DayContext& c)
         }
         const Millis shiftIn = st[k].Time;
         const Millis shiftOut = st[k + 1].Time;
-        std::optional<Millis> lastOut;
+        bool hasLastOut = false;
+        Millis lastOut = 0;
         bool touched = false;
         for (const Pair& p : c.pairs) {
-            if (lastOut && shiftIn <= p.in && p.in <= shiftOut) {
+            if (hasLastOut && shiftIn <= p.in && p.in <= shiftOut) {
                 touched = true;
                 if (c.shift.PeriodMode != 1)
-                    gapRule(c, *lastOut, p.in, total);
-                lastOut.reset();
+                    gapRule(c, lastOut, p.in, total);
+                hasLastOut = false;
             }
             if (shiftIn <= p.out && p.out <= shiftOut) {
+                hasLastOut = true;
                 lastOut = p.out;
                 touched = true;
             }
