@@ -83,6 +83,8 @@ const std::vector<Command>& allCommands()
         addWordsCommand(list);
         addDatabaseCommands(list);
         addUserCommand(list);
+        addCalcCommand(list);
+        addDemoCommand(list);
         return list;
     }();
     return commands;

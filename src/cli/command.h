@@ -68,5 +68,7 @@ void addDateCommand(std::vector<Command>& commands);
 void addWordsCommand(std::vector<Command>& commands);
 void addDatabaseCommands(std::vector<Command>& commands);
 void addUserCommand(std::vector<Command>& commands);
+void addCalcCommand(std::vector<Command>& commands);
+void addDemoCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

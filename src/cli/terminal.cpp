@@ -1,5 +1,6 @@
 #include "cli/terminal.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -27,6 +28,14 @@ bool stdinIsTerminal()
 }
 
 namespace {
+
+std::atomic<bool>* interruptFlag = nullptr;
+
+extern "C" void onInterrupt(int)
+{
+    if (interruptFlag)
+        interruptFlag->store(true);
+}
 
 // Turns terminal echo off for its lifetime.
 class EchoOff {
@@ -69,6 +78,12 @@ private:
 };
 
 } // namespace
+
+void StopOnInterrupt(std::atomic<bool>* flag)
+{
+    interruptFlag = flag;
+    std::signal(SIGINT, flag ? onInterrupt : SIG_DFL);
+}
 
 QString readSecretLine(const QString& prompt)
 {

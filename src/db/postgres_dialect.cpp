@@ -5,9 +5,11 @@
 #include "db/messages.h"
 
 #include <QDateTime>
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+#include <cmath>
 
 namespace qelvan::db {
 
@@ -195,11 +197,18 @@ QStringList PostgresDialect::resetIdentity(const TableDef& table) const
                 .arg(qualified, id->name.toLower(), table.qualifiedName())};
 }
 
+// Linear in both directions, exact to the millisecond, so a negative value
+// (a leave balance below zero) keeps its sign.
 QVariant PostgresDialect::dateTimeParam(double days) const
 {
-    const auto parts = DateTimeValue(days).dateTime();
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", parts.date.year, parts.date.month,
-        parts.date.day, parts.time.hour, parts.time.minute, parts.time.second, parts.time.msec);
+    constexpr int64_t msPerDay = 86'400'000;
+    const int64_t ms = std::llround(days * msPerDay);
+    const int64_t date = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
+    const int64_t time = ms - date * msPerDay;
+    const GregorianDate g = GregorianFromDays(date);
+    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", g.year, g.month, g.day,
+        static_cast<int>(time / 3'600'000), static_cast<int>(time / 60'000 % 60),
+        static_cast<int>(time / 1000 % 60), static_cast<int>(time % 1000));
 }
 
 double PostgresDialect::dateTimeValue(const QVariant& value) const
@@ -213,12 +222,8 @@ double PostgresDialect::dateTimeValue(const QVariant& value) const
         return 0.0;
     // The driver reads a timestamp as UTC; its parts are the stored ones.
     dt = dt.toUTC();
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    return DateTimeValue::fromGregorian(
-        d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec())
-        .value_or(DateTimeValue())
-        .days();
+    const int64_t date = dt.date().toJulianDay() - QDate(1899, 12, 30).toJulianDay();
+    return static_cast<double>(date) + dt.time().msecsSinceStartOfDay() / 86'400'000.0;
 }
 
 QString PostgresDialect::minutesOf(const QString& column) const

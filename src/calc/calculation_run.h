@@ -1,0 +1,44 @@
+#pragma once
+
+#include "calc/engine/model.h"
+#include "calc/work_selection.h"
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <vector>
+
+namespace qelvan::db {
+class Database;
+}
+
+namespace qelvan::calc {
+
+struct RunRequest {
+    WorkSelection selection; // resolved
+    bool rounding = false; // the rounding variant of punch loading
+    bool summary = true; // afterwards, the leave and mission summary of the rows
+};
+
+struct RunReport {
+    std::vector<TIOErrors> messages;
+    int persons = 0;
+    int64_t rows = 0;
+    bool stopped = false; // stopped before the results were replaced: the old rows stay
+};
+
+// Progress of a run: percent 0..100 and a status line.
+using RunProgress = std::function<void(int percent, const QString& status)>;
+
+inline constexpr const char* kRunFinishedMessage = "عمليات به پايان رسيد";
+inline constexpr const char* kRunStoppedMessage = "عمليات محاسبه متوقف شد؛ نتايج قبلي دست نخورده ماند";
+
+// Loads, pairs and computes the selection's employees over its period, then
+// replaces their result rows of the period in one transaction: a stop or a
+// failure leaves the old rows. Stops between steps (and between employees)
+// when `stop` is set. Database failures throw UserError.
+RunReport CalculatePersons(db::Database& db, const RunRequest& request, const std::atomic<bool>& stop,
+    const RunProgress& progress = {});
+
+} // namespace qelvan::calc

@@ -1,0 +1,69 @@
+#include "db/batch_insert.h"
+
+#include "db/database.h"
+
+#include <algorithm>
+
+namespace qelvan::db {
+
+namespace {
+
+// The Qt drivers look bound values up by position in a list, so a statement
+// with many thousands of them costs quadratic time; about a thousand per
+// statement is fastest on both engines.
+constexpr int kMaxParameters = 1000;
+constexpr int kMaxRows = 500;
+
+} // namespace
+
+BatchInsert::BatchInsert(Database& db, const QString& table, const QStringList& columns)
+    : db_(db)
+    , table_(table)
+    , columns_(columns)
+    , rowsPerStatement_(
+          std::clamp(kMaxParameters / std::max<int>(1, static_cast<int>(columns.size())), 1, kMaxRows))
+{
+    pending_.reserve(static_cast<size_t>(rowsPerStatement_) * static_cast<size_t>(columns_.size()));
+}
+
+QString BatchInsert::statement(int rows) const
+{
+    QString marks = "(" + QString("?, ").repeated(static_cast<int>(columns_.size()) - 1) + "?)";
+    QStringList all;
+    all.reserve(rows);
+    for (int r = 0; r < rows; ++r)
+        all << marks;
+    return "INSERT INTO " + table_ + " (" + columns_.join(", ") + ") VALUES " + all.join(", ");
+}
+
+void BatchInsert::add(const QVariantList& row)
+{
+    Q_ASSERT(row.size() == columns_.size());
+    for (const QVariant& v : row)
+        pending_.push_back(v);
+    if (++pendingRows_ == rowsPerStatement_) {
+        if (!full_)
+            full_ = db_.prepare(statement(rowsPerStatement_));
+        execute(*full_, pendingRows_);
+    }
+}
+
+void BatchInsert::flush()
+{
+    if (pendingRows_ == 0)
+        return;
+    QSqlQuery rest = db_.prepare(statement(pendingRows_));
+    execute(rest, pendingRows_);
+}
+
+void BatchInsert::execute(QSqlQuery& query, int rows)
+{
+    for (int i = 0; i < static_cast<int>(pending_.size()); ++i)
+        query.bindValue(i, pending_[static_cast<size_t>(i)]);
+    Database::run(query);
+    written_ += rows;
+    pending_.clear();
+    pendingRows_ = 0;
+}
+
+} // namespace qelvan::db
