@@ -2,6 +2,8 @@
 
 #include "db/database.h"
 
+#include <QSqlError>
+
 #include <algorithm>
 
 namespace qelvan::db {
@@ -60,8 +62,36 @@ void BatchInsert::execute(QSqlQuery& query, int rows)
 {
     for (int i = 0; i < static_cast<int>(pending_.size()); ++i)
         query.bindValue(i, pending_[static_cast<size_t>(i)]);
-    Database::run(query);
-    written_ += rows;
+    if (!onRowFailure_) {
+        Database::run(query);
+        written_ += rows;
+    } else {
+        db_.exec("SAVEPOINT qelvan_batch");
+        if (query.exec()) {
+            db_.exec("RELEASE SAVEPOINT qelvan_batch");
+            written_ += rows;
+        } else {
+            db_.exec("ROLLBACK TO SAVEPOINT qelvan_batch");
+            db_.exec("RELEASE SAVEPOINT qelvan_batch");
+            QSqlQuery single = db_.prepare(statement(1));
+            const int columns = static_cast<int>(columns_.size());
+            for (int r = 0; r < rows; ++r) {
+                for (int c = 0; c < columns; ++c)
+                    single.bindValue(c, pending_[static_cast<size_t>(r * columns + c)]);
+                db_.exec("SAVEPOINT qelvan_row");
+                if (single.exec()) {
+                    db_.exec("RELEASE SAVEPOINT qelvan_row");
+                    ++written_;
+                } else {
+                    const QString error = single.lastError().text();
+                    db_.exec("ROLLBACK TO SAVEPOINT qelvan_row");
+                    db_.exec("RELEASE SAVEPOINT qelvan_row");
+                    onRowFailure_(added_ + r, error);
+                }
+            }
+        }
+    }
+    added_ += rows;
     pending_.clear();
     pendingRows_ = 0;
 }

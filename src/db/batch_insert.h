@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,14 @@ class Database;
 class BatchInsert {
 public:
     BatchInsert(Database& db, const QString& table, const QStringList& columns);
+
+    // With a handler, a statement that fails is undone to a savepoint and its
+    // rows are tried one by one: rows that fail are reported by their index
+    // (counting from 0 over all rows added) and the others are written.
+    void setRowFailureHandler(std::function<void(int64_t row, const QString& error)> handler)
+    {
+        onRowFailure_ = std::move(handler);
+    }
 
     // One value per column, in column order.
     void add(const QVariantList& row);
@@ -37,6 +46,8 @@ private:
     std::vector<QVariant> pending_;
     int pendingRows_ = 0;
     int64_t written_ = 0;
+    int64_t added_ = 0; // rows handed to execute() so far
+    std::function<void(int64_t, const QString&)> onRowFailure_;
 };
 
 } // namespace qelvan::db

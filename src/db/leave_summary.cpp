@@ -1,7 +1,9 @@
 #include "db/leave_summary.h"
 
 #include "calendar/text_number.h"
+#include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/schema.h"
 
 #include <QSqlQuery>
 
@@ -141,29 +143,32 @@ void CalMorkhasiMamooriat(
     collect(db, "IOMAMORYAT", "MAMORIYATKINDID", "COALESCE(kasr, 0)", true, first, last + 0.99999,
         recordScope, days);
 
-    QSqlQuery flags = db.prepare(
-        "UPDATE IOFILEREPORT SET MorkhasiRoozaneh = ?, MorkhasiEstelaji = ?, MorkhasiBeHoghoogh = ?, "
-        "MamooriatRoozaneh = ? WHERE PersonID = ? AND MDate >= ? AND MDate < ?");
-    QSqlQuery hours = db.prepare(
-        "UPDATE IOFILEREPORT SET MorkhasiSaati = ? WHERE PersonID = ? AND MDate >= ? AND MDate < ?");
-    QSqlQuery missionHours = db.prepare(
-        "UPDATE IOFILEREPORT SET MamooriatSaati = Mamoryat WHERE PersonID = ? AND MDate >= ? AND MDate < ?");
-    for (const auto& [key, f] : days) {
-        const QVariant dayStart = db.dateTimeParam(static_cast<double>(key.second));
-        const QVariant dayEnd = db.dateTimeParam(static_cast<double>(key.second + 1));
-        bindAll(flags,
-            {f.entitled ? 1 : 0, f.sick ? 1 : 0, f.unpaid ? 1 : 0, f.mission ? 1 : 0, key.first, dayStart,
-                dayEnd});
-        Database::run(flags);
-        if (f.hasLeaveMinutes) {
-            bindAll(hours, {db.dateTimeParam(f.leaveMinutes / 1440.0), key.first, dayStart, dayEnd});
-            Database::run(hours);
-        }
-        if (f.hourlyMission) {
-            bindAll(missionHours, {key.first, dayStart, dayEnd});
-            Database::run(missionHours);
-        }
+    // The day figures go through a work table and three joined updates, so
+    // the work is a few statements however many days there are.
+    const QString dt = db.dialect().columnType(ColumnDef{"x", ColumnType::DateTime, 0, false, false, {}, {}});
+    db.exec("DROP TABLE IF EXISTS qelvan_day_summary");
+    db.exec("CREATE TEMPORARY TABLE qelvan_day_summary (PersonID integer, DayStart " + dt + ", DayEnd " + dt
+            + ", Entitled integer, Sick integer, Unpaid integer, Mission integer, LeaveTime " + dt
+            + ", HasLeaveTime integer, HourlyMission integer)");
+    {
+        BatchInsert work(db, "qelvan_day_summary",
+                         {"PersonID", "DayStart", "DayEnd", "Entitled", "Sick", "Unpaid", "Mission", "LeaveTime",
+                          "HasLeaveTime", "HourlyMission"});
+        for (const auto& [key, f] : days)
+            work.add({key.first, db.dateTimeParam(static_cast<double>(key.second)),
+                      db.dateTimeParam(static_cast<double>(key.second + 1)), f.entitled ? 1 : 0, f.sick ? 1 : 0,
+                      f.unpaid ? 1 : 0, f.mission ? 1 : 0, db.dateTimeParam(f.leaveMinutes / 1440.0),
+                      f.hasLeaveMinutes ? 1 : 0, f.hourlyMission ? 1 : 0});
+        work.flush();
     }
+    const QString join = " FROM qelvan_day_summary t WHERE IOFILEREPORT.PersonID = t.PersonID "
+                         "AND IOFILEREPORT.MDate >= t.DayStart AND IOFILEREPORT.MDate < t.DayEnd";
+    db.exec("UPDATE IOFILEREPORT SET MorkhasiRoozaneh = t.Entitled, MorkhasiEstelaji = t.Sick, "
+            "MorkhasiBeHoghoogh = t.Unpaid, MamooriatRoozaneh = t.Mission"
+            + join);
+    db.exec("UPDATE IOFILEREPORT SET MorkhasiSaati = t.LeaveTime" + join + " AND t.HasLeaveTime = 1");
+    db.exec("UPDATE IOFILEREPORT SET MamooriatSaati = IOFILEREPORT.Mamoryat" + join + " AND t.HourlyMission = 1");
+    db.exec("DROP TABLE qelvan_day_summary");
 
     QSqlQuery fromLeave = db.prepare(
         "UPDATE IOFILEREPORT SET MorkhasiSaati = MorEstehgagi WHERE IsHourMorkhasi = 2 AND " + inRange);

@@ -202,6 +202,10 @@ QStringList PostgresDialect::resetIdentity(const TableDef& table) const
 QVariant PostgresDialect::dateTimeParam(double days) const
 {
     constexpr int64_t msPerDay = 86'400'000;
+    // Most durations of a result row are zero.
+    static const QVariant zero = QStringLiteral("1899-12-30 00:00:00.000");
+    if (days == 0.0)
+        return zero;
     const int64_t ms = std::llround(days * msPerDay);
     const int64_t date = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
     const int64_t time = ms - date * msPerDay;

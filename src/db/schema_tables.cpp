@@ -308,7 +308,8 @@ std::vector<TableDef> buildTables()
                 TinyInt("MorkhasiRoozaneh"), TinyInt("MorkhasiEstelaji"), TinyInt("MorkhasiBeHoghoogh"),
                 DateTime("MamooriatSaati"), TinyInt("MamooriatRoozaneh")},
         }),
-        {index("IOFILEREPORT", {"PersonID", "MDate"}), index("IOFILEREPORT", {"Date"})}));
+        {index("IOFILEREPORT", {"PersonID", "MDate"}), index("IOFILEREPORT", {"MDate"}),
+         index("IOFILEREPORT", {"Date"})}));
 
     // Payroll.
     t.push_back(table(
