@@ -85,6 +85,7 @@ const std::vector<Command>& allCommands()
         addUserCommand(list);
         addCalcCommand(list);
         addDemoCommand(list);
+        addImportCommand(list);
         return list;
     }();
     return commands;

@@ -70,5 +70,6 @@ void addDatabaseCommands(std::vector<Command>& commands);
 void addUserCommand(std::vector<Command>& commands);
 void addCalcCommand(std::vector<Command>& commands);
 void addDemoCommand(std::vector<Command>& commands);
+void addImportCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

@@ -130,6 +130,8 @@ void Database::exec(const QString& statement)
 QSqlQuery Database::prepare(const QString& statement)
 {
     QSqlQuery q(db_);
+    // Results are read once, in order: no row cache.
+    q.setForwardOnly(true);
     if (!q.prepare(statement))
         throw UserError(kStatementFailed, errorText(q.lastError()));
     return q;

@@ -148,26 +148,27 @@ void CalMorkhasiMamooriat(
     const QString dt = db.dialect().columnType(ColumnDef{"x", ColumnType::DateTime, 0, false, false, {}, {}});
     db.exec("DROP TABLE IF EXISTS qelvan_day_summary");
     db.exec("CREATE TEMPORARY TABLE qelvan_day_summary (PersonID integer, DayStart " + dt + ", DayEnd " + dt
-            + ", Entitled integer, Sick integer, Unpaid integer, Mission integer, LeaveTime " + dt
-            + ", HasLeaveTime integer, HourlyMission integer)");
+        + ", Entitled integer, Sick integer, Unpaid integer, Mission integer, LeaveTime " + dt
+        + ", HasLeaveTime integer, HourlyMission integer)");
     {
         BatchInsert work(db, "qelvan_day_summary",
-                         {"PersonID", "DayStart", "DayEnd", "Entitled", "Sick", "Unpaid", "Mission", "LeaveTime",
-                          "HasLeaveTime", "HourlyMission"});
+            {"PersonID", "DayStart", "DayEnd", "Entitled", "Sick", "Unpaid", "Mission", "LeaveTime",
+                "HasLeaveTime", "HourlyMission"});
         for (const auto& [key, f] : days)
             work.add({key.first, db.dateTimeParam(static_cast<double>(key.second)),
-                      db.dateTimeParam(static_cast<double>(key.second + 1)), f.entitled ? 1 : 0, f.sick ? 1 : 0,
-                      f.unpaid ? 1 : 0, f.mission ? 1 : 0, db.dateTimeParam(f.leaveMinutes / 1440.0),
-                      f.hasLeaveMinutes ? 1 : 0, f.hourlyMission ? 1 : 0});
+                db.dateTimeParam(static_cast<double>(key.second + 1)), f.entitled ? 1 : 0, f.sick ? 1 : 0,
+                f.unpaid ? 1 : 0, f.mission ? 1 : 0, db.dateTimeParam(f.leaveMinutes / 1440.0),
+                f.hasLeaveMinutes ? 1 : 0, f.hourlyMission ? 1 : 0});
         work.flush();
     }
     const QString join = " FROM qelvan_day_summary t WHERE IOFILEREPORT.PersonID = t.PersonID "
                          "AND IOFILEREPORT.MDate >= t.DayStart AND IOFILEREPORT.MDate < t.DayEnd";
     db.exec("UPDATE IOFILEREPORT SET MorkhasiRoozaneh = t.Entitled, MorkhasiEstelaji = t.Sick, "
             "MorkhasiBeHoghoogh = t.Unpaid, MamooriatRoozaneh = t.Mission"
-            + join);
+        + join);
     db.exec("UPDATE IOFILEREPORT SET MorkhasiSaati = t.LeaveTime" + join + " AND t.HasLeaveTime = 1");
-    db.exec("UPDATE IOFILEREPORT SET MamooriatSaati = IOFILEREPORT.Mamoryat" + join + " AND t.HourlyMission = 1");
+    db.exec(
+        "UPDATE IOFILEREPORT SET MamooriatSaati = IOFILEREPORT.Mamoryat" + join + " AND t.HourlyMission = 1");
     db.exec("DROP TABLE qelvan_day_summary");
 
     QSqlQuery fromLeave = db.prepare(

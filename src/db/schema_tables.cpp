@@ -309,7 +309,7 @@ std::vector<TableDef> buildTables()
                 DateTime("MamooriatSaati"), TinyInt("MamooriatRoozaneh")},
         }),
         {index("IOFILEREPORT", {"PersonID", "MDate"}), index("IOFILEREPORT", {"MDate"}),
-         index("IOFILEREPORT", {"Date"})}));
+            index("IOFILEREPORT", {"Date"})}));
 
     // Payroll.
     t.push_back(table(

@@ -65,6 +65,9 @@ void SqliteDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) cons
     if (!isMemory(spec.dataSource))
         run("PRAGMA journal_mode=WAL");
     run("PRAGMA synchronous=NORMAL");
+    // A month of results is a few hundred megabytes of pages: keep them in memory.
+    run("PRAGMA cache_size=-131072");
+    run("PRAGMA temp_store=MEMORY");
     q.prepare("ATTACH DATABASE ? AS General");
     q.addBindValue(generalFile(spec.dataSource));
     if (!q.exec())

@@ -31,8 +31,7 @@ QString DecodeCp1256(const QByteArray& bytes)
     QString text(bytes.size(), Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
-                                         static_cast<int32_t>(text.size()), bytes.constData(),
-                                         static_cast<int32_t>(bytes.size()), &status);
+        static_cast<int32_t>(text.size()), bytes.constData(), static_cast<int32_t>(bytes.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw UserError("تبديل متن با کدپيج 1256 ممکن نيست", u_errorName(status));
     text.resize(length);
@@ -45,8 +44,7 @@ QByteArray EncodeCp1256(const QString& text)
     QByteArray bytes(text.size() * 2 + 1, Qt::Uninitialized);
     UErrorCode status = U_ZERO_ERROR;
     const int32_t length = ucnv_fromUChars(converter.get(), bytes.data(), static_cast<int32_t>(bytes.size()),
-                                           reinterpret_cast<const UChar*>(text.constData()),
-                                           static_cast<int32_t>(text.size()), &status);
+        reinterpret_cast<const UChar*>(text.constData()), static_cast<int32_t>(text.size()), &status);
     if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING)
         throw UserError("تبديل متن با کدپيج 1256 ممکن نيست", u_errorName(status));
     bytes.resize(length);

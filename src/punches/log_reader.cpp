@@ -98,7 +98,11 @@ std::optional<std::string> jalaliYearRule(const std::string& stamp, const std::s
 
 class Reader {
 public:
-    Reader(const MarkerCards& markers, LogReadResult& result) : markers_(markers), result_(result) {}
+    Reader(const MarkerCards& markers, LogReadResult& result)
+        : markers_(markers)
+        , result_(result)
+    {
+    }
 
     // True when the card is a marker (the running mode changes, no row).
     bool marker(const std::string& card)
@@ -117,8 +121,8 @@ public:
     void add(std::string card, double timestamp, std::string time, int line)
     {
         TDzJalaliCalender calendar;
-        result_.rows.push_back({std::move(card), timestamp, calendar.DateTimeToJalali(timestamp), std::move(time),
-                                mode_, line});
+        result_.rows.push_back(
+            {std::move(card), timestamp, calendar.DateTimeToJalali(timestamp), std::move(time), mode_, line});
         mode_ = 0;
     }
 
@@ -189,7 +193,8 @@ bool ParseGregorianTimestamp(std::string_view text, double& value)
     if (c2 == std::string_view::npos) {
         if (!digits(time.substr(c1 + 1), 2, 2, mi))
             return false;
-    } else if (!digits(time.substr(c1 + 1, c2 - c1 - 1), 2, 2, mi) || !digits(time.substr(c2 + 1), 2, 2, se)) {
+    } else if (!digits(time.substr(c1 + 1, c2 - c1 - 1), 2, 2, mi)
+        || !digits(time.substr(c2 + 1), 2, 2, se)) {
         return false;
     }
     const auto v = DateTimeValue::fromGregorian(y, mo, d, h, mi, se);
@@ -239,9 +244,11 @@ LogReadResult ReadLog(std::string_view content, LogLayout layout, const MarkerCa
                 if (line.empty() || line.front() == '#')
                     break;
                 const std::string_view record = trimmed(field(line, 1, '\t'));
+                // A header or comment line: what stands where the record
+                // number goes is not a number.
+                const std::string_view lead = trimmed(std::string_view(line).substr(0, line.find('\t')));
                 int ignored = 0;
-                // A header or comment line: its record number is not a number.
-                if (!record.empty() && !digits(record, 1, 18, ignored))
+                if (!lead.empty() && !digits(lead, 1, 9, ignored))
                     break;
                 try {
                     const std::string card = NormaliseCard(field(line, 3, '\t'));

@@ -26,10 +26,10 @@ struct MarkerCards {
 struct LogPunch {
     std::string CARDNO;
     double IOMDATE = 0.0; // date-time value
-    std::string IOSDATE;  // Jalali YYYY/MM/DD
-    std::string IOTIME;   // HH:MM
-    int SETIOMODE = 0;    // 0 punch, 1 leave, 2 mission
-    int line = 0;         // 1-based line of the file
+    std::string IOSDATE; // Jalali YYYY/MM/DD
+    std::string IOTIME; // HH:MM
+    int SETIOMODE = 0; // 0 punch, 1 leave, 2 mission
+    int line = 0; // 1-based line of the file
 };
 
 struct LogReadResult {

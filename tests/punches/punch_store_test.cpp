@@ -1,0 +1,212 @@
+#include "punches/punch_store.h"
+
+#include "calendar/jalali_day_number.h"
+#include "support/test_database.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace qelvan::punches {
+namespace {
+
+using qelvan::testing::EngineTest;
+
+LogPunch Punch(const char* card, const char* date, const char* time, int mode = 0)
+{
+    LogPunch p;
+    p.CARDNO = card;
+    p.IOSDATE = date;
+    p.IOTIME = time;
+    p.SETIOMODE = mode;
+    return p;
+}
+
+class PunchStoreTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        db_ = std::make_unique<db::Database>(scratch().open());
+        // One employee on a day shift 08:00-16:00 with a break 12:00-12:30 in Ordibehesht.
+        db().exec("INSERT INTO IODAYKINDS (DayKindID, DayKindText, Holiday) VALUES (1, 'work', 0)");
+        db().exec("INSERT INTO IOCALENDERMASTER (CALENDERMASTERYEAR) VALUES (1402)");
+        for (int day = 1; day <= 31; ++day) {
+            QSqlQuery q
+                = db().prepare("INSERT INTO IOCALENDERDETAIL (CALENDERMASTERID, CALENDERDETAILMONTH, "
+                               "CALENDERDETAILIDAY, CALENDERDETAILIDAYTYPE, FDate) VALUES (1, 2, ?, 1, ?)");
+            q.addBindValue(day);
+            q.addBindValue(*EncodeJalaliDay(1402, 2, day));
+            db::Database::run(q);
+        }
+        db().exec("INSERT INTO IOSHIFTMASTER (SHIFT_NO, calenderMasterID, DIN_FROM, DIN_TO) VALUES (1, 1, "
+                  "'12:00', '12:30')");
+        db().exec("INSERT INTO IOSHIFTDETAIL (SHIFT_NO, ROW_ID, DAY_KIND, H_ENT1, H_EXT1) VALUES (1, 1, 1, "
+                  "'08:00', '16:00')");
+        db().exec("INSERT INTO IOPERSONELS (PERSONELSCODE) VALUES ('00000123')");
+        db().exec(
+            "INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID, SHIFTDATE) VALUES (1, 1, '1402/01/01')");
+    }
+
+    db::Database& db() { return *db_; }
+
+    StoreResult Store(std::vector<LogPunch> rows, const char* window = "00:01",
+        const char* from = "1402/02/01", const char* to = "1402/02/31")
+    {
+        StoreRequest r;
+        r.rows = std::move(rows);
+        r.duplicateWindow = window;
+        r.from = from;
+        r.to = to;
+        static const std::atomic<bool> never{false};
+        return StorePunches(db(), r, never);
+    }
+
+    std::vector<std::string> Stored(const char* date)
+    {
+        QSqlQuery q
+            = db().prepare("SELECT IOTIME, SETIOMODE FROM IOFILERECORD WHERE IOSDATE = ? ORDER BY IOTIME");
+        q.addBindValue(QString(date));
+        db::Database::run(q);
+        std::vector<std::string> v;
+        while (q.next())
+            v.push_back(q.value(0).toString().toStdString()
+                + (q.value(1).toInt() ? "*" + q.value(1).toString().toStdString() : ""));
+        return v;
+    }
+
+    std::vector<std::string> Records(const char* table)
+    {
+        QSqlQuery q(db().sql());
+        EXPECT_TRUE(q.exec(
+            QString("SELECT MAMORYATFROMDATE, MAMORYATFROMH, MAMORYATTOH, %1 FROM %2 ORDER BY MAMORYATFROMH")
+                .arg(QString(table) == "IOMORKHASI" ? "Kasr" : "kasr", table)));
+        std::vector<std::string> v;
+        while (q.next())
+            v.push_back((q.value(0).toString() + " " + q.value(1).toString() + "-" + q.value(2).toString()
+                + " " + q.value(3).toString())
+                            .toStdString());
+        return v;
+    }
+
+private:
+    std::unique_ptr<db::Database> db_;
+};
+
+TEST_P(PunchStoreTest, MidnightIsStoredAsTheEndOfTheDayBefore)
+{
+    const StoreResult r = Store({Punch("00000123", "1402/02/17", "00:00")});
+    EXPECT_EQ(r.stored, 1);
+    EXPECT_EQ(Stored("1402/02/16"), std::vector<std::string>{"23:59"});
+    QSqlQuery q(db().sql());
+    ASSERT_TRUE(q.exec("SELECT IOMDATE FROM IOFILERECORD"));
+    ASSERT_TRUE(q.next());
+    EXPECT_NEAR(db().dateTimeValue(q.value(0)),
+        DayNumberToDateTime(JalaliToDayNumber("1402/02/16")) + (23 * 60 + 59) / 1440.0, 1e-6);
+}
+
+TEST_P(PunchStoreTest, TheDuplicateWindowIsInclusiveAndClippedAtTheDaysEnds)
+{
+    Store({Punch("00000123", "1402/02/10", "08:00"), Punch("00000123", "1402/02/10", "23:49"),
+        Punch("00000123", "1402/02/11", "00:05")});
+    struct Case {
+        const char* date;
+        const char* time;
+        const char* window;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"1402/02/10", "08:01", "00:01", false}, {"1402/02/10", "07:59", "00:01", false},
+        {"1402/02/10", "08:02", "00:01", true}, {"1402/02/10", "07:58", "00:01", true},
+        {"1402/02/10", "23:59", "00:10", false}, // tested against 23:49 .. 23:59
+        {"1402/02/11", "00:01", "00:10", false}, // clipped at 00:00
+    };
+    for (const Case& c : cases) {
+        const StoreResult r = Store({Punch("00000123", c.date, c.time)}, c.window);
+        EXPECT_EQ(r.stored, c.stored ? 1 : 0) << c.date << ' ' << c.time;
+        EXPECT_EQ(r.duplicates, c.stored ? 0 : 1);
+    }
+    // Within one run the punches stored earlier count too.
+    const StoreResult same
+        = Store({Punch("00000123", "1402/02/12", "09:00"), Punch("00000123", "1402/02/12", "09:01")});
+    EXPECT_EQ(same.stored, 1);
+    EXPECT_EQ(same.duplicates, 1);
+}
+
+TEST_P(PunchStoreTest, ImportingTheSameFileAgainStoresNothing)
+{
+    std::ifstream in(std::string(QELVAN_TEST_DATA) + "/punches/layout_b.txt", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const LogReadResult read = ReadLog(s.str(), LogLayout::B, MarkerCards{"99999998", "99999999"});
+    const StoreResult first = Store(read.rows);
+    EXPECT_EQ(first.stored, 6);
+    const StoreResult second = Store(read.rows);
+    EXPECT_EQ(second.stored, 0);
+    EXPECT_EQ(second.duplicates, 6);
+}
+
+TEST_P(PunchStoreTest, MarkedPunchesBecomeHourlyLeaveAndMission)
+{
+    const StoreResult r = Store({
+        Punch("00000123", "1402/02/10", "08:30", 1), // first of the day: leave from the shift start
+        Punch("00000123", "1402/02/10", "16:00"), Punch("00000123", "1402/02/11", "08:00"),
+        Punch("00000123", "1402/02/11", "11:30", 1), // leave until the next punch, over the break
+        Punch("00000123", "1402/02/11", "13:00"),
+        Punch("00000123", "1402/02/11", "15:00", 2), // a mission to the end of the shift
+    });
+    ASSERT_TRUE(r.passRan);
+    EXPECT_EQ(r.pass.leaves, 2);
+    EXPECT_EQ(r.pass.missions, 1);
+    EXPECT_EQ(Records("IOMORKHASI"),
+        (std::vector<std::string>{"1402/02/10 08:00-08:30 0", "1402/02/11 11:30-13:00 30"}));
+    EXPECT_EQ(Records("IOMAMORYAT"), std::vector<std::string>{"1402/02/11 15:00-16:00 0"});
+    // The marks are spent: the calculation sees ordinary punches.
+    EXPECT_EQ(Stored("1402/02/11"), (std::vector<std::string>{"08:00", "11:30", "13:00", "15:00"}));
+
+    // Running the pass again adds nothing.
+    static const std::atomic<bool> never{false};
+    const PassResult again = RunLeaveMissionPass(db(), "1402/02/01", "1402/02/31", never);
+    EXPECT_EQ(again.leaves + again.missions, 0);
+}
+
+TEST_P(PunchStoreTest, WithoutACompleteRangeThePassDoesNotRun)
+{
+    const StoreResult r
+        = Store({Punch("00000123", "1402/02/10", "10:00", 1), Punch("00000123", "1402/02/10", "12:00")},
+            "00:01", "    /  /  ", "1402/02/31");
+    EXPECT_EQ(r.stored, 2);
+    EXPECT_FALSE(r.passRan);
+    EXPECT_TRUE(Records("IOMORKHASI").empty());
+}
+
+TEST_P(PunchStoreTest, APunchThatCannotBeWrittenIsCountedAndTheOthersStay)
+{
+    if (db().spec().engine == db::Engine::SQLite) {
+        db().exec("CREATE TRIGGER refuse BEFORE INSERT ON IOFILERECORD WHEN NEW.CARDNO = '00000666' "
+                  "BEGIN SELECT RAISE(ABORT, 'card refused'); END");
+    } else {
+        db().exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.CARDNO = '00000666' THEN "
+                  "RAISE EXCEPTION 'card refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        db().exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON IOFILERECORD FOR EACH ROW EXECUTE FUNCTION refuse()");
+    }
+    const StoreResult r
+        = Store({Punch("00000123", "1402/02/10", "08:00"), Punch("00000666", "1402/02/10", "08:00"),
+            Punch("00000123", "1402/02/10", "16:00"), Punch("00000123", "1402/02/10", "8:7x")});
+    EXPECT_EQ(r.stored, 2);
+    EXPECT_EQ(r.failed, 2);
+    ASSERT_EQ(r.failures.size(), 2);
+    EXPECT_TRUE(r.failures[0].contains("card refused") || r.failures[1].contains("card refused"));
+    EXPECT_EQ(Stored("1402/02/10"), (std::vector<std::string>{"08:00", "16:00"}));
+}
+
+QELVAN_INSTANTIATE_ENGINES(PunchStoreTest);
+
+} // namespace
+} // namespace qelvan::punches
