@@ -120,16 +120,29 @@ public:
 
     void add(std::string card, double timestamp, std::string time, int line)
     {
-        TDzJalaliCalender calendar;
         result_.rows.push_back(
-            {std::move(card), timestamp, calendar.DateTimeToJalali(timestamp), std::move(time), mode_, line});
+            {std::move(card), timestamp, jalaliOf(timestamp), std::move(time), mode_, line});
         mode_ = 0;
+    }
+
+    // Punches of a file come day after day: convert each day once.
+    const std::string& jalaliOf(double timestamp)
+    {
+        const int64_t day = DateTimeValue(timestamp).datePart();
+        if (day != cachedDay_ || cachedJalali_.empty()) {
+            cachedDay_ = day;
+            cachedJalali_ = calendar_.DateTimeToJalali(timestamp);
+        }
+        return cachedJalali_;
     }
 
 private:
     const MarkerCards& markers_;
     LogReadResult& result_;
     int mode_ = 0;
+    TDzJalaliCalender calendar_;
+    int64_t cachedDay_ = 0;
+    std::string cachedJalali_;
 };
 
 struct LineFailure {
@@ -300,7 +313,7 @@ LogReadResult ReadLog(std::string_view content, LogLayout layout, const MarkerCa
                     if (!record.empty() && verified == "Success") {
                         reader.add(card, value, time, number);
                         // The Jalali date comes from the full timestamp, seconds and all.
-                        result.rows.back().IOSDATE = TDzJalaliCalender().DateTimeToJalali(full);
+                        result.rows.back().IOSDATE = reader.jalaliOf(full);
                     }
                 } catch (const LineFailure&) {
                     result.skippedLines.push_back(number);
