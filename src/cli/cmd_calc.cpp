@@ -34,7 +34,6 @@ int positiveId(const Arguments& args, const QString& name)
 
 } // namespace
 
-// Fills a work selection from --from, --to, --person and --group.
 calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args)
 {
     if (!args.hasValue("--from") || !args.hasValue("--to"))

@@ -86,6 +86,7 @@ const std::vector<Command>& allCommands()
         addCalcCommand(list);
         addDemoCommand(list);
         addImportCommand(list);
+        addBalanceCommands(list);
         return list;
     }();
     return commands;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QTextStream>
 
+#include "calc/work_selection.h"
 #include "db/database.h"
 
 #include <functional>
@@ -60,6 +61,10 @@ const std::vector<Command>& allCommands();
 // The database named by --db, QELVAN_DB or DBpath.txt (created when missing).
 db::Database openDatabase(const Context& ctx);
 
+// The period and scope of --from, --to, --person and --group, resolved;
+// refuses an unknown employee or group and a period that runs backwards.
+calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args);
+
 // A password from --password-file (its first line) or typed twice without echo.
 QString readNewPassword(const Arguments& args);
 
@@ -71,5 +76,6 @@ void addUserCommand(std::vector<Command>& commands);
 void addCalcCommand(std::vector<Command>& commands);
 void addDemoCommand(std::vector<Command>& commands);
 void addImportCommand(std::vector<Command>& commands);
+void addBalanceCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

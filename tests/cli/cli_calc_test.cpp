@@ -75,3 +75,30 @@ QELVAN_INSTANTIATE_ENGINES(CliCalcTest);
 
 } // namespace
 } // namespace qelvan
+
+namespace qelvan {
+namespace {
+
+TEST_P(CliCalcTest, BalancesSettlementAndHourlySpans)
+{
+    ASSERT_EQ(cli({"demo", "--employees", "3", "--from", "1403/07/01", "--to", "1403/07/10"}).status, 0);
+    const auto balances = cli({"balances", "--to", "1403/07/10", "--person", "1"});
+    EXPECT_EQ(balances.status, 0) << balances.err.toStdString();
+    EXPECT_TRUE(balances.out.startsWith("00001001\t")) << balances.out.toStdString();
+    EXPECT_TRUE(balances.out.endsWith("محاسبات انجام شد\n"));
+
+    const auto unconfirmed = cli({"settle", "--to", "1403/07/10"});
+    EXPECT_EQ(unconfirmed.status, 2);
+    EXPECT_TRUE(unconfirmed.err.contains("آيا مطمئن هستيد؟"));
+    const auto settled = cli({"--json", "settle", "--to", "1403/07/10", "--yes"});
+    EXPECT_EQ(settled.status, 0) << settled.err.toStdString();
+    EXPECT_GE(QJsonDocument::fromJson(settled.out.toUtf8()).object()["settled"].toInt(), 1);
+
+    const auto hourly = cli({"hourly", "--from", "1403/07/01", "--to", "1403/07/10", "--group", "1"});
+    EXPECT_EQ(hourly.status, 0) << hourly.err.toStdString();
+    EXPECT_TRUE(hourly.out.endsWith("عمليات به پايان رسيد\n"));
+    EXPECT_EQ(cli({"hourly", "--from", "1403/07/01", "--to", "1403/07/10", "--limited"}).status, 0);
+}
+
+} // namespace
+} // namespace qelvan
