@@ -1,0 +1,89 @@
+#include "shell/ui/screenshots.h"
+
+#include "shell/ui/jalali_date_edit.h"
+#include "shell/ui/login_dialog.h"
+#include "shell/ui/main_window.h"
+#include "shell/ui/small_windows.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextStream>
+#include <QTimer>
+
+namespace qelvan::shell::ui {
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+bool save(QWidget* w, const QDir& dir, const QString& name)
+{
+    w->show();
+    settle();
+    const QString path = dir.filePath(name + ".png");
+    const bool ok = w->grab().save(path);
+    QTextStream(stdout) << (ok ? "saved " : "FAILED ") << path << '\n';
+    return ok;
+}
+
+} // namespace
+
+int SaveScreenshots(MainWindow& window, const QString& folder)
+{
+    QDir dir(folder);
+    dir.mkpath(".");
+    window.quietMessages = true;
+    window.resize(1280, 800);
+    bool ok = true;
+
+    LoginDialog login(QString(), nullptr);
+    ok &= save(&login, dir, "login");
+    login.hide();
+    DbSettingsDialog settings(
+        "Provider=PostgreSQL;Data Source=db.example,5432;Initial Catalog=IODB;User ID=clerk;Password=");
+    ok &= save(&settings, dir, "database-settings");
+    settings.hide();
+    WaitWindow wait;
+    ok &= save(&wait, dir, "wait");
+    wait.hide();
+    FilterDialog filter(window.database());
+    filter.prepare("1403/07/01", "1403/07/30");
+    ok &= save(&filter, dir, "filter");
+    filter.hide();
+    DateDialog date;
+    ok &= save(&date, dir, "leave-balance-date");
+    date.hide();
+
+    window.show();
+    settle();
+    window.showCommandPage();
+    ok &= save(&window, dir, "main-commands");
+
+    // A calculation of the demo month, so the warnings list has lines.
+    window.showReportPage();
+    if (auto* from = window.findChild<QWidget*>("txtFromDate"))
+        qobject_cast<JalaliDateEdit*>(from)->setMaskedText("1403/07/01");
+    if (auto* to = window.findChild<QWidget*>("txtToDate"))
+        qobject_cast<JalaliDateEdit*>(to)->setMaskedText("1403/07/30");
+    QEventLoop loop;
+    QObject::connect(&window, &MainWindow::jobFinished, &loop, &QEventLoop::quit);
+    window.calculate(false);
+    if (window.busy())
+        loop.exec();
+    ok &= save(&window, dir, "main-reports");
+
+    window.openUsers();
+    ok &= save(&window, dir, "users");
+    window.openSimpleEditor("IOVAHEDS", "VAHEDSID", "VAHEDSNAME", "VAHEDSCODE", "واحد سازماني");
+    ok &= save(&window, dir, "units");
+    return ok ? 0 : 1;
+}
+
+} // namespace qelvan::shell::ui

@@ -1,0 +1,360 @@
+#include "shell/ui/small_windows.h"
+
+#include "calendar/jalali_day_number.h"
+#include "core/user_error.h"
+#include "db/database.h"
+#include "db/users.h"
+#include "demo/demo_data.h"
+#include "shell/app_settings.h"
+#include "shell/ui/jalali_date_edit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qelvan::shell::ui {
+
+WaitWindow::WaitWindow(QWidget* parent)
+    : QDialog(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Dialog)
+{
+    setObjectName("TFWait");
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(kWaitText, this);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setPointSize(f.pointSize() + 4);
+    label->setFont(f);
+    layout->addWidget(label);
+    setStyleSheet("QDialog#TFWait { border: 2px solid #5b7fa6; background: #f4f7fb; }");
+    resize(320, 110);
+}
+
+DbSettingsDialog::DbSettingsDialog(const QString& current, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("TFrmDBSetting");
+    setWindowTitle("تنظيمات بانک اطلاعاتي");
+    auto* layout = new QVBoxLayout(this);
+    embedded_ = new QRadioButton("بانک اطلاعاتي داخلي (يک فايل روي همين رايانه)", this);
+    server_ = new QRadioButton("سرور PostgreSQL (مشترک بين چند رايانه)", this);
+    file_ = new QLineEdit(this);
+    auto* browse = new QPushButton("...", this);
+    host_ = new QLineEdit("localhost", this);
+    port_ = new QSpinBox(this);
+    port_->setRange(1, 65535);
+    port_->setValue(5432);
+    catalog_ = new QLineEdit("IODB", this);
+    user_ = new QLineEdit("postgres", this);
+    password_ = new QLineEdit(this);
+    password_->setEchoMode(QLineEdit::Password);
+    for (QLineEdit* e : {file_, host_, catalog_, user_, password_})
+        e->setLayoutDirection(Qt::LeftToRight);
+
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(file_);
+    fileRow->addWidget(browse);
+    auto* serverForm = new QFormLayout;
+    serverForm->addRow("نام سرور:", host_);
+    serverForm->addRow("درگاه:", port_);
+    serverForm->addRow("نام بانک:", catalog_);
+    serverForm->addRow("نام کاربر:", user_);
+    serverForm->addRow("رمز عبور:", password_);
+    layout->addWidget(embedded_);
+    layout->addLayout(fileRow);
+    layout->addWidget(server_);
+    layout->addLayout(serverForm);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText("تاييد");
+    buttons->button(QDialogButtonBox::Cancel)->setText("انصراف");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &DbSettingsDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString f = QFileDialog::getSaveFileName(this, "فايل بانک اطلاعاتي", file_->text(),
+            "SQLite (*.sqlite)", nullptr, QFileDialog::DontConfirmOverwrite);
+        if (!f.isEmpty())
+            file_->setText(f);
+    });
+    auto toggle = [this] {
+        const bool server = server_->isChecked();
+        file_->setEnabled(!server);
+        for (QWidget* w : std::initializer_list<QWidget*>{host_, port_, catalog_, user_, password_})
+            w->setEnabled(server);
+    };
+    connect(server_, &QRadioButton::toggled, this, toggle);
+
+    try {
+        const db::ConnectionSpec spec = db::ConnectionSpec::parse(current);
+        if (spec.engine == db::Engine::PostgreSQL) {
+            server_->setChecked(true);
+            host_->setText(spec.dataSource);
+            port_->setValue(spec.port);
+            catalog_->setText(spec.catalog);
+            user_->setText(spec.user);
+            password_->setText(spec.password);
+        } else {
+            embedded_->setChecked(true);
+            file_->setText(spec.dataSource);
+        }
+    } catch (const UserError&) {
+        embedded_->setChecked(true);
+    }
+    toggle();
+}
+
+QString DbSettingsDialog::connectionString() const
+{
+    db::ConnectionSpec spec;
+    if (server_->isChecked()) {
+        spec.engine = db::Engine::PostgreSQL;
+        spec.dataSource = host_->text().trimmed();
+        spec.port = port_->value();
+        spec.catalog = catalog_->text().trimmed();
+        spec.user = user_->text().trimmed();
+        spec.password = password_->text();
+    } else {
+        spec.engine = db::Engine::SQLite;
+        spec.dataSource = file_->text().trimmed();
+    }
+    return spec.toString();
+}
+
+void DbSettingsDialog::accept()
+{
+    if ((embedded_->isChecked() && file_->text().trimmed().isEmpty())
+        || (server_->isChecked()
+            && (host_->text().trimmed().isEmpty() || catalog_->text().trimmed().isEmpty()))) {
+        QMessageBox::warning(this, windowTitle(), "مشخصات بانک اطلاعاتي کامل نيست");
+        return;
+    }
+    try {
+        writtenTo_ = SettingsFilePath("DBpath.txt");
+        db::WriteConnectionFile(writtenTo_, connectionString());
+    } catch (const UserError& e) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(e.fullText()));
+        return;
+    }
+    QDialog::accept();
+}
+
+FirstStartDialog::FirstStartDialog(db::Database& db, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+{
+    setObjectName("FirstStart");
+    setWindowTitle("راه اندازي اوليه");
+    auto* layout = new QVBoxLayout(this);
+    auto* intro = new QLabel("بانک اطلاعاتي تازه ساخته شد. مدير برنامه را تعريف کنيد.", this);
+    intro->setWordWrap(true);
+    layout->addWidget(intro);
+    auto* form = new QFormLayout;
+    name_ = new QLineEdit("admin", this);
+    password_ = new QLineEdit(this);
+    repeat_ = new QLineEdit(this);
+    password_->setEchoMode(QLineEdit::Password);
+    repeat_->setEchoMode(QLineEdit::Password);
+    form->addRow("نام کاربري:", name_);
+    form->addRow("رمز عبور:", password_);
+    form->addRow("تکرار رمز عبور:", repeat_);
+    layout->addLayout(form);
+    sample_
+        = new QCheckBox("ساخت داده نمونه براي آشنايي با برنامه (کارمندان، شيفت ها و ترددهاي يک ماه)", this);
+    employees_ = new QSpinBox(this);
+    employees_->setRange(5, 2000);
+    employees_->setValue(50);
+    employees_->setEnabled(false);
+    connect(sample_, &QCheckBox::toggled, employees_, &QWidget::setEnabled);
+    auto* sampleRow = new QHBoxLayout;
+    sampleRow->addWidget(new QLabel("تعداد کارمندان نمونه:", this));
+    sampleRow->addWidget(employees_);
+    layout->addWidget(sample_);
+    layout->addLayout(sampleRow);
+    error_ = new QLabel(this);
+    error_->setStyleSheet("color: #b00020");
+    layout->addWidget(error_);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText("تاييد");
+    buttons->button(QDialogButtonBox::Cancel)->setText("انصراف");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &FirstStartDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QString FirstStartDialog::adminName() const
+{
+    return name_->text().trimmed();
+}
+
+void FirstStartDialog::accept()
+{
+    if (password_->text() != repeat_->text()) {
+        error_->setText("رمز عبور مجدد صحيح نمي باشد");
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        db::AddUser(db_, adminName(), password_->text(), *db::ParseRights("all"));
+        if (sample_->isChecked()) {
+            demo::DemoOptions o;
+            o.employees = employees_->value();
+            const JalaliDate today = DecodeJalaliDay(std::floor(TodayDayNumber()));
+            o.firstDay = *EncodeJalaliDay(today.year, today.month, 1);
+            o.lastDay = *EncodeJalaliDay(today.year, today.month, JalaliMonthLength(today.year, today.month));
+            demo::GenerateDemo(db_, o);
+        }
+    } catch (const UserError& e) {
+        QApplication::restoreOverrideCursor();
+        error_->setText(QString::fromStdString(e.message()));
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    QDialog::accept();
+}
+
+void FillPersons(db::Database& db, QComboBox* box)
+{
+    box->clear();
+    QSqlQuery q = db.prepare(
+        "SELECT PERSONELSID, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, PERSONELSCODE FROM IOPERSONELS "
+        "ORDER BY PERSONELSLASTNAMES, PERSONELSFIRSTNAME");
+    db::Database::run(q);
+    while (q.next())
+        box->addItem(
+            q.value(1).toString() + " " + q.value(2).toString() + "  (" + q.value(3).toString() + ")",
+            q.value(0));
+    box->setCurrentIndex(-1);
+}
+
+void FillGroups(db::Database& db, QComboBox* box)
+{
+    box->clear();
+    QSqlQuery q = db.prepare("SELECT GROUPSID, GROUPSCODE, GROUPSNAME FROM IOGROUPS ORDER BY GROUPSNAME");
+    db::Database::run(q);
+    while (q.next())
+        box->addItem(q.value(2).toString() + "  (" + q.value(1).toString() + ")", q.value(0));
+    box->setCurrentIndex(-1);
+}
+
+FilterDialog::FilterDialog(db::Database& db, QWidget* parent)
+    : QDialog(parent)
+    , db_(db)
+{
+    setObjectName("TFFilter");
+    setWindowTitle("انتخاب بازه و افراد");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    from_ = new JalaliDateEdit(this);
+    to_ = new JalaliDateEdit(this);
+    form->addRow("از تاريخ:", from_);
+    form->addRow("تا تاريخ:", to_);
+    layout->addLayout(form);
+    all_ = new QRadioButton("براي همه افراد", this);
+    person_ = new QRadioButton("براي يک شخص:", this);
+    group_ = new QRadioButton("براي يک گروه:", this);
+    persons_ = new QComboBox(this);
+    groups_ = new QComboBox(this);
+    all_->setChecked(true);
+    layout->addWidget(all_);
+    layout->addWidget(person_);
+    layout->addWidget(persons_);
+    layout->addWidget(group_);
+    layout->addWidget(groups_);
+    auto scopeChanged = [this] {
+        persons_->setEnabled(person_->isChecked());
+        groups_->setEnabled(group_->isChecked());
+        persons_->setCurrentIndex(-1);
+        groups_->setCurrentIndex(-1);
+    };
+    for (QRadioButton* r : {all_, person_, group_})
+        connect(r, &QRadioButton::toggled, this, scopeChanged);
+    scopeChanged();
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText("تاييد");
+    buttons->button(QDialogButtonBox::Cancel)->setText("انصراف");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        cancelled_ = false;
+        QDialog::accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
+        cancelled_ = true;
+        QDialog::reject();
+    });
+}
+
+void FilterDialog::prepare(const QString& from, const QString& to)
+{
+    from_->setMaskedText(from);
+    to_->setMaskedText(to);
+    refreshLists();
+}
+
+void FilterDialog::refreshLists()
+{
+    FillPersons(db_, persons_);
+    FillGroups(db_, groups_);
+}
+
+calc::WorkSelection FilterDialog::selection() const
+{
+    calc::WorkSelection s;
+    s.FromJalali = from_->isBlank() ? QString() : from_->text();
+    s.ToJalali = to_->isBlank() ? QString() : to_->text();
+    s.scope = person_->isChecked() ? calc::Scope::Person
+        : group_->isChecked()      ? calc::Scope::Group
+                                   : calc::Scope::Everyone;
+    s.PersonIndex = persons_->currentIndex();
+    s.PersonId = persons_->currentData().toInt();
+    s.GroupIndex = groups_->currentIndex();
+    s.GroupId = groups_->currentData().toInt();
+    return s;
+}
+
+DateDialog::DateDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName("TFgetdate");
+    setWindowTitle("محاسبات باقيمانده مرخصي");
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    to_ = new JalaliDateEdit(this);
+    form->addRow("تا تاريخ:", to_);
+    layout->addLayout(form);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText("تاييد");
+    buttons->button(QDialogButtonBox::Cancel)->setText("انصراف");
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        if (date().isEmpty()) {
+            QMessageBox::warning(this, windowTitle(),
+                QString::fromUtf8(
+                    kWrongDateMessage.data(), static_cast<qsizetype>(kWrongDateMessage.size())));
+            return;
+        }
+        QDialog::accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QString DateDialog::date() const
+{
+    return to_->date();
+}
+
+} // namespace qelvan::shell::ui

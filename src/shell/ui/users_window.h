@@ -1,0 +1,23 @@
+#pragma once
+
+#include "shell/ui/data_entry_window.h"
+
+namespace qelvan::shell::ui {
+
+inline constexpr const char* kPasswordMismatchMessage = "رمز عبور مجدد صحيح نمي باشد";
+
+// The users of the program with their eleven rights. The password boxes
+// start empty: the stored form is a hash that cannot be shown; two empty
+// boxes keep a user's password, two equal ones replace it.
+class UsersWindow : public DataEntryWindow {
+    Q_OBJECT
+
+public:
+    explicit UsersWindow(db::Database& db, QWidget* parent = nullptr);
+
+protected:
+    void beforeEdit(Record& record) override;
+    void beforePost(Record& record) override;
+};
+
+} // namespace qelvan::shell::ui
