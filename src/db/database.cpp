@@ -85,6 +85,7 @@ Database::Database(Database&& other) noexcept
     , name_(std::move(other.name_))
     , db_(std::move(other.db_))
     , created_(other.created_)
+    , transactionDepth_(other.transactionDepth_)
 {
     other.name_.clear();
     other.db_ = QSqlDatabase();
@@ -145,22 +146,28 @@ void Database::run(QSqlQuery& query)
 
 Transaction::Transaction(Database& db)
     : db_(db)
+    , outermost_(db.transactionDepth_ == 0)
 {
-    if (!db_.sql().transaction())
+    if (outermost_ && !db_.sql().transaction())
         throw UserError(kStatementFailed, errorText(db_.sql().lastError()));
+    ++db_.transactionDepth_;
     open_ = true;
 }
 
 Transaction::~Transaction()
 {
-    if (open_)
+    if (!open_)
+        return;
+    --db_.transactionDepth_;
+    if (outermost_)
         db_.sql().rollback();
 }
 
 void Transaction::commit()
 {
-    if (!db_.sql().commit())
+    if (outermost_ && !db_.sql().commit())
         throw UserError(kStatementFailed, errorText(db_.sql().lastError()));
+    --db_.transactionDepth_;
     open_ = false;
 }
 

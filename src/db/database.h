@@ -57,9 +57,12 @@ private:
     QString name_;
     QSqlDatabase db_;
     bool created_ = false;
+    int transactionDepth_ = 0;
+    friend class Transaction;
 };
 
-// Rolls back unless committed.
+// Rolls back unless committed. Transactions nest: an inner one joins the
+// outer, which alone commits or rolls back.
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -71,6 +74,7 @@ public:
 private:
     Database& db_;
     bool open_ = false;
+    bool outermost_ = false;
 };
 
 } // namespace qelvan::db

@@ -10,6 +10,7 @@
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/login_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/master_detail_window.h"
 #include "shell/ui/simple_editor.h"
 #include "shell/ui/users_window.h"
 
@@ -183,6 +184,44 @@ private slots:
         editor.pages()->setCurrentIndex(0);
         QCOMPARE(editor.mode(), DataEntryWindow::Browsing);
         QCOMPARE(scalar("SELECT COUNT(*) FROM IOPOSTS WHERE POSTNAME = 'تغيير'"), 0);
+    }
+
+    void masterDetailWindowSavesTheDetailRowsWithTheMaster()
+    {
+        shell::EntityDef master;
+        master.table = "IOCALENDERMASTER";
+        master.key = "CALENDERMASTERID";
+        master.title = "تقويم";
+        master.fields << shell::FieldDef{"CALENDERMASTERYEAR", "سال", shell::FieldKind::Integer, true, 4}
+                      << shell::FieldDef{"CALENDERMASTERNAME", "شرح", shell::FieldKind::Text, true, 100};
+        DetailDef detail{"IOCALENDERDETAIL", "CALENDERMASTERID",
+            {{"CALENDERDETAILMONTH", "ماه", shell::FieldKind::Integer, true, 2},
+                {"CALENDERDETAILIDAY", "روز", shell::FieldKind::Integer, true, 2},
+                {"CALENDERDETAILIDAYTYPE", "نوع روز", shell::FieldKind::Integer, true, 3}},
+            "CALENDERDETAILMONTH, CALENDERDETAILIDAY"};
+        MasterDetailWindow w(*db_, master, detail);
+        w.setProperty("quietMessages", true);
+        w.action("insert")->trigger();
+        qobject_cast<QLineEdit*>(w.editor("CALENDERMASTERYEAR"))->setText("1499");
+        qobject_cast<QLineEdit*>(w.editor("CALENDERMASTERNAME"))->setText("آزمايشي");
+        w.addDetailRow(
+            {{"CALENDERDETAILMONTH", 1}, {"CALENDERDETAILIDAY", 1}, {"CALENDERDETAILIDAYTYPE", 4}});
+        w.addDetailRow(
+            {{"CALENDERDETAILMONTH", 1}, {"CALENDERDETAILIDAY", 2}, {"CALENDERDETAILIDAYTYPE", 4}});
+        QVERIFY(w.post());
+        const QString id = QString::number(
+            scalar("SELECT CALENDERMASTERID FROM IOCALENDERMASTER WHERE CALENDERMASTERYEAR = 1499"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = " + id), 2);
+
+        for (int r = 0; r < w.rowCount(); ++r)
+            if (w.selectRow(r) && w.currentRecord().value("CALENDERMASTERYEAR").toInt() == 1499)
+                break;
+        w.action("edit")->trigger();
+        QCOMPARE(w.detailRows().size(), 2);
+        w.removeDetailRow(0);
+        QVERIFY(w.post());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = " + id), 1);
+        QCOMPARE(scalar("SELECT CALENDERDETAILIDAY FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = " + id), 2);
     }
 
     void usersWindowRefusesDifferentPasswords()
