@@ -26,7 +26,7 @@ int runInit(Context& ctx, const QStringList& rawArgs)
     }
     if (ctx.json) {
         ctx.out << QJsonDocument(
-            QJsonObject{{"database", database.spec().describe()}, {"created", database.wasCreated()},
+            QJsonObject{{"database", database.endpoint().describe()}, {"created", database.wasCreated()},
                 {"added", QJsonArray::fromStringList(added)}, {"admin", admin}})
                        .toJson(QJsonDocument::Compact)
                 << '\n';
@@ -34,7 +34,7 @@ int runInit(Context& ctx, const QStringList& rawArgs)
     }
     if (!ctx.quiet) {
         ctx.out << (database.wasCreated() ? "بانک اطلاعاتي ايجاد شد: " : "بانک اطلاعاتي موجود است: ")
-                << database.spec().describe() << '\n';
+                << database.endpoint().describe() << '\n';
         for (const QString& line : added)
             ctx.out << line << '\n';
         if (!admin.isEmpty())

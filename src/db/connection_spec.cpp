@@ -30,7 +30,7 @@ QString firstLine(const QString& file)
 
 ConnectionSpec ConnectionSpec::parse(const QString& text)
 {
-    ConnectionSpec spec;
+    ConnectionSpec endpoint;
     QString provider;
     for (const QString& pair : text.split(';', Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf('=');
@@ -41,38 +41,38 @@ ConnectionSpec ConnectionSpec::parse(const QString& text)
         if (key == "provider")
             provider = value.toLower();
         else if (key == "data source" || key == "server" || key == "host")
-            spec.dataSource = value;
+            endpoint.dataSource = value;
         else if (key == "initial catalog" || key == "database")
-            spec.catalog = value;
+            endpoint.catalog = value;
         else if (key == "user id" || key == "user" || key == "uid")
-            spec.user = value;
+            endpoint.user = value;
         else if (key == "password" || key == "pwd")
-            spec.password = value;
+            endpoint.password = value;
         else if (key == "port")
-            spec.port = value.toInt();
+            endpoint.port = value.toInt();
     }
     if (provider == "sqlite") {
-        spec.engine = Engine::SQLite;
+        endpoint.engine = Engine::SQLite;
     } else if (provider == "postgresql" || provider == "postgres" || provider == "psql") {
-        spec.engine = Engine::PostgreSQL;
-        const qsizetype comma = spec.dataSource.indexOf(',');
+        endpoint.engine = Engine::PostgreSQL;
+        const qsizetype comma = endpoint.dataSource.indexOf(',');
         if (comma >= 0) {
             bool ok = false;
-            const int port = spec.dataSource.mid(comma + 1).trimmed().toInt(&ok);
+            const int port = endpoint.dataSource.mid(comma + 1).trimmed().toInt(&ok);
             if (!ok || port <= 0 || port > 65535)
                 throw UserError("رشته اتصال به بانک اطلاعاتي اشتباه است", "port");
-            spec.port = port;
-            spec.dataSource = spec.dataSource.left(comma).trimmed();
+            endpoint.port = port;
+            endpoint.dataSource = endpoint.dataSource.left(comma).trimmed();
         }
-        if (spec.catalog.isEmpty())
-            spec.catalog = QStringLiteral("IODB");
+        if (endpoint.catalog.isEmpty())
+            endpoint.catalog = QStringLiteral("IODB");
     } else {
         throw UserError(
             "رشته اتصال به بانک اطلاعاتي اشتباه است", "unknown provider: " + provider.toStdString());
     }
-    if (spec.dataSource.isEmpty())
+    if (endpoint.dataSource.isEmpty())
         throw UserError("رشته اتصال به بانک اطلاعاتي اشتباه است", "no data source");
-    return spec;
+    return endpoint;
 }
 
 QString ConnectionSpec::toString() const

@@ -27,8 +27,8 @@ std::string errorText(const QSqlError& e)
 
 } // namespace
 
-Database::Database(ConnectionSpec spec, std::unique_ptr<Dialect> dialect, QString name)
-    : spec_(std::move(spec))
+Database::Database(ConnectionSpec endpoint, std::unique_ptr<Dialect> dialect, QString name)
+    : endpoint_(std::move(endpoint))
     , dialect_(std::move(dialect))
     , name_(std::move(name))
 {
@@ -39,28 +39,28 @@ Database Database::open(const QString& connectionString, Schema schema)
     return open(ConnectionSpec::parse(connectionString), schema);
 }
 
-Database Database::open(const ConnectionSpec& spec, Schema schema)
+Database Database::open(const ConnectionSpec& endpoint, Schema schema)
 {
-    Database d(spec, Dialect::create(spec.engine), uniqueConnectionName());
+    Database d(endpoint, Dialect::create(endpoint.engine), uniqueConnectionName());
     const Dialect& dialect = *d.dialect_;
     if (!QSqlDatabase::isDriverAvailable(dialect.driverName()))
         throw UserError(
             kConnectionFailed, "driver " + dialect.driverName().toStdString() + " is not installed");
 
-    bool created = spec.engine == Engine::SQLite && dialect.ensureDatabaseExists(spec);
+    bool created = endpoint.engine == Engine::SQLite && dialect.ensureDatabaseExists(endpoint);
     d.db_ = QSqlDatabase::addDatabase(dialect.driverName(), d.name_);
-    dialect.configure(d.db_, spec);
+    dialect.configure(d.db_, endpoint);
     if (!d.db_.open()) {
         const std::string first = errorText(d.db_.lastError());
         // A server that answers but lacks the database: make it.
-        if (spec.engine == Engine::PostgreSQL && dialect.ensureDatabaseExists(spec))
+        if (endpoint.engine == Engine::PostgreSQL && dialect.ensureDatabaseExists(endpoint))
             created = true;
         else
             throw UserError(kConnectionFailed, first);
         if (!d.db_.open())
             throw UserError(kConnectionFailed, errorText(d.db_.lastError()));
     }
-    dialect.afterOpen(d.db_, spec);
+    dialect.afterOpen(d.db_, endpoint);
     if (schema == Schema::CreateWhenMissing && (created || IsEmptyDatabase(d))) {
         UpgradeSchema(d);
         d.created_ = true;
@@ -70,17 +70,17 @@ Database Database::open(const ConnectionSpec& spec, Schema schema)
 
 Database Database::openAnother() const
 {
-    Database d(spec_, Dialect::create(spec_.engine), uniqueConnectionName());
+    Database d(endpoint_, Dialect::create(endpoint_.engine), uniqueConnectionName());
     d.db_ = QSqlDatabase::addDatabase(d.dialect_->driverName(), d.name_);
-    d.dialect_->configure(d.db_, spec_);
+    d.dialect_->configure(d.db_, endpoint_);
     if (!d.db_.open())
         throw UserError(kConnectionFailed, errorText(d.db_.lastError()));
-    d.dialect_->afterOpen(d.db_, spec_);
+    d.dialect_->afterOpen(d.db_, endpoint_);
     return d;
 }
 
 Database::Database(Database&& other) noexcept
-    : spec_(std::move(other.spec_))
+    : endpoint_(std::move(other.endpoint_))
     , dialect_(std::move(other.dialect_))
     , name_(std::move(other.name_))
     , db_(std::move(other.db_))
@@ -95,7 +95,7 @@ Database& Database::operator=(Database&& other) noexcept
 {
     if (this != &other) {
         release();
-        spec_ = std::move(other.spec_);
+        endpoint_ = std::move(other.endpoint_);
         dialect_ = std::move(other.dialect_);
         name_ = std::move(other.name_);
         db_ = std::move(other.db_);

@@ -20,7 +20,7 @@ public:
     // (for the upgrade of hand-made or older databases).
     enum class Schema { CreateWhenMissing, AsIs };
 
-    static Database open(const ConnectionSpec& spec, Schema schema = Schema::CreateWhenMissing);
+    static Database open(const ConnectionSpec& endpoint, Schema schema = Schema::CreateWhenMissing);
     static Database open(const QString& connectionString, Schema schema = Schema::CreateWhenMissing);
 
     Database(Database&& other) noexcept;
@@ -34,7 +34,7 @@ public:
 
     QSqlDatabase& sql() { return db_; }
     const Dialect& dialect() const { return *dialect_; }
-    const ConnectionSpec& spec() const { return spec_; }
+    const ConnectionSpec& endpoint() const { return endpoint_; }
     // True when this open made the database.
     bool wasCreated() const { return created_; }
 
@@ -49,10 +49,10 @@ public:
     double dateTimeValue(const QVariant& value) const { return dialect_->dateTimeValue(value); }
 
 private:
-    Database(ConnectionSpec spec, std::unique_ptr<Dialect> dialect, QString name);
+    Database(ConnectionSpec endpoint, std::unique_ptr<Dialect> dialect, QString name);
     void release();
 
-    ConnectionSpec spec_;
+    ConnectionSpec endpoint_;
     std::unique_ptr<Dialect> dialect_;
     QString name_;
     QSqlDatabase db_;

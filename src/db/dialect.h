@@ -20,13 +20,13 @@ public:
     virtual Engine engine() const = 0;
     virtual QString driverName() const = 0;
 
-    // Sets up a QSqlDatabase for the spec (name, host, options); not opened.
-    virtual void configure(QSqlDatabase& db, const ConnectionSpec& spec) const = 0;
+    // Sets up a QSqlDatabase for the endpoint (name, host, options); not opened.
+    virtual void configure(QSqlDatabase& db, const ConnectionSpec& endpoint) const = 0;
     // Runs once after a connection opens (pragmas, attached schemas).
-    virtual void afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) const = 0;
+    virtual void afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) const = 0;
     // Creates an empty database when it does not exist; returns true when it
     // created one. Throws UserError with the creation message on failure.
-    virtual bool ensureDatabaseExists(const ConnectionSpec& spec) const = 0;
+    virtual bool ensureDatabaseExists(const ConnectionSpec& endpoint) const = 0;
 
     // DDL.
     virtual QString columnType(const ColumnDef& column) const = 0;

@@ -41,19 +41,19 @@ QSqlQuery metadataQuery(QSqlDatabase& db, const QString& sql, const QVariantList
 
 } // namespace
 
-void PostgresDialect::configure(QSqlDatabase& db, const ConnectionSpec& spec) const
+void PostgresDialect::configure(QSqlDatabase& db, const ConnectionSpec& endpoint) const
 {
-    db.setHostName(spec.dataSource);
-    db.setPort(spec.port);
-    db.setDatabaseName(spec.catalog);
-    db.setUserName(spec.user);
-    db.setPassword(spec.password);
+    db.setHostName(endpoint.dataSource);
+    db.setPort(endpoint.port);
+    db.setDatabaseName(endpoint.catalog);
+    db.setUserName(endpoint.user);
+    db.setPassword(endpoint.password);
     db.setConnectOptions("connect_timeout=10");
 }
 
-void PostgresDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) const
+void PostgresDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) const
 {
-    Q_UNUSED(spec);
+    Q_UNUSED(endpoint);
     QSqlQuery q(db);
     // Notices ("already exists, skipping") are not for the user.
     for (const char* statement : {"SET TIME ZONE 'UTC'", "SET client_min_messages = warning"})
@@ -61,13 +61,13 @@ void PostgresDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) co
             throw UserError(kConnectionFailed, q.lastError().text().toStdString());
 }
 
-bool PostgresDialect::ensureDatabaseExists(const ConnectionSpec& spec) const
+bool PostgresDialect::ensureDatabaseExists(const ConnectionSpec& endpoint) const
 {
     const QString name = "qelvan-maintenance-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool created = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
-        ConnectionSpec maintenance = spec;
+        ConnectionSpec maintenance = endpoint;
         maintenance.catalog = kMaintenanceDatabase;
         configure(db, maintenance);
         if (!db.open()) {
@@ -80,11 +80,11 @@ bool PostgresDialect::ensureDatabaseExists(const ConnectionSpec& spec) const
         {
             QSqlQuery q(db);
             q.prepare("SELECT 1 FROM pg_database WHERE datname = ?");
-            q.addBindValue(spec.catalog);
+            q.addBindValue(endpoint.catalog);
             if (!q.exec())
                 failure = q.lastError().text().toStdString();
             else if (!q.next()) {
-                if (q.exec("CREATE DATABASE " + quoteIdentifier(spec.catalog)
+                if (q.exec("CREATE DATABASE " + quoteIdentifier(endpoint.catalog)
                         + " ENCODING 'UTF8' TEMPLATE template0"))
                     created = true;
                 else

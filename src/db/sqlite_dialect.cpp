@@ -46,15 +46,15 @@ QString SqliteDialect::generalFile(const QString& mainFile)
     return info.dir().filePath(info.completeBaseName() + ".General." + info.suffix());
 }
 
-void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSpec& spec) const
+void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSpec& endpoint) const
 {
-    if (!isMemory(spec.dataSource))
-        QDir().mkpath(QFileInfo(spec.dataSource).absolutePath());
-    db.setDatabaseName(spec.dataSource);
+    if (!isMemory(endpoint.dataSource))
+        QDir().mkpath(QFileInfo(endpoint.dataSource).absolutePath());
+    db.setDatabaseName(endpoint.dataSource);
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
 }
 
-void SqliteDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) const
+void SqliteDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) const
 {
     QSqlQuery q(db);
     auto run = [&q](const QString& sql) {
@@ -62,23 +62,23 @@ void SqliteDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& spec) cons
             throw UserError(kConnectionFailed, q.lastError().text().toStdString());
     };
     // WAL lets the windows read while a worker writes.
-    if (!isMemory(spec.dataSource))
+    if (!isMemory(endpoint.dataSource))
         run("PRAGMA journal_mode=WAL");
     run("PRAGMA synchronous=NORMAL");
     // A month of results is a few hundred megabytes of pages: keep them in memory.
     run("PRAGMA cache_size=-131072");
     run("PRAGMA temp_store=MEMORY");
     q.prepare("ATTACH DATABASE ? AS General");
-    q.addBindValue(generalFile(spec.dataSource));
+    q.addBindValue(generalFile(endpoint.dataSource));
     if (!q.exec())
         throw UserError(kConnectionFailed, q.lastError().text().toStdString());
 }
 
-bool SqliteDialect::ensureDatabaseExists(const ConnectionSpec& spec) const
+bool SqliteDialect::ensureDatabaseExists(const ConnectionSpec& endpoint) const
 {
     // Opening creates the file; report whether it is new.
-    return isMemory(spec.dataSource) || !QFileInfo::exists(spec.dataSource)
-        || QFileInfo(spec.dataSource).size() == 0;
+    return isMemory(endpoint.dataSource) || !QFileInfo::exists(endpoint.dataSource)
+        || QFileInfo(endpoint.dataSource).size() == 0;
 }
 
 QString SqliteDialect::columnType(const ColumnDef& c) const

@@ -8,9 +8,9 @@
 
 namespace qelvan::shell {
 
-BackgroundJob::BackgroundJob(db::ConnectionSpec spec, Work work, QObject* parent)
+BackgroundJob::BackgroundJob(db::ConnectionSpec endpoint, Work work, QObject* parent)
     : QObject(parent)
-    , spec_(std::move(spec))
+    , endpoint_(std::move(endpoint))
     , work_(std::move(work))
 {
 }
@@ -32,7 +32,7 @@ void BackgroundJob::start()
         std::function<void()> then;
         QString error;
         try {
-            db::Database db = db::Database::open(spec_);
+            db::Database db = db::Database::open(endpoint_);
             then = work_(
                 db, stop_, [this](int percent, const QString& status) { emit progressed(percent, status); });
         } catch (const UserError& e) {

@@ -122,7 +122,7 @@ TEST_P(CalculationRunTest, AFailureWhileStoringLeavesTheOldRows)
     db::Database db = OpenWithDemo("1403/07/01", "1403/07/10");
     Calculate(db, "1403/07/01", "1403/07/10");
     db.exec("UPDATE IOFILEREPORT SET ShiftName = 'old'");
-    if (db.spec().engine == db::Engine::SQLite) {
+    if (db.endpoint().engine == db::Engine::SQLite) {
         db.exec("CREATE TRIGGER refuse BEFORE INSERT ON IOFILEREPORT WHEN NEW.PersonID = 3 "
                 "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
     } else {

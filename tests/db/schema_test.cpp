@@ -45,7 +45,7 @@ TEST_P(SchemaTest, LiveTablesAndColumnsAreExactlyTheDefinition)
 {
     Database db = scratch().open();
     ASSERT_TRUE(db.wasCreated());
-    const Engine engine = db.spec().engine;
+    const Engine engine = db.endpoint().engine;
     for (const TableDef& table : SchemaTables()) {
         SCOPED_TRACE(table.qualifiedName().toStdString());
         const QStringList live = db.dialect().existingColumns(db.sql(), table);
@@ -116,7 +116,7 @@ TEST_P(SchemaTest, DefaultsAndStoredDateTimes)
     Database::run(minutes);
     ASSERT_TRUE(minutes.next());
     EXPECT_EQ(minutes.value(0).toLongLong(), 43910LL * 1440 + 720);
-    if (db.spec().engine == Engine::SQLite) {
+    if (db.endpoint().engine == Engine::SQLite) {
         EXPECT_EQ(single("SELECT typeof(IOMDATE) FROM IOFILERECORD").toString(), "real");
     }
 }

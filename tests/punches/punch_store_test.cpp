@@ -187,7 +187,7 @@ TEST_P(PunchStoreTest, WithoutACompleteRangeThePassDoesNotRun)
 
 TEST_P(PunchStoreTest, APunchThatCannotBeWrittenIsCountedAndTheOthersStay)
 {
-    if (db().spec().engine == db::Engine::SQLite) {
+    if (db().endpoint().engine == db::Engine::SQLite) {
         db().exec("CREATE TRIGGER refuse BEFORE INSERT ON IOFILERECORD WHEN NEW.CARDNO = '00000666' "
                   "BEGIN SELECT RAISE(ABORT, 'card refused'); END");
     } else {

@@ -59,7 +59,7 @@ private:
         return u;
     }
 
-    db::ConnectionSpec spec() const { return db::ConnectionSpec::parse(connection_); }
+    db::ConnectionSpec endpoint() const { return db::ConnectionSpec::parse(connection_); }
 
     int scalar(const QString& sql)
     {
@@ -100,11 +100,11 @@ private slots:
 
     void rightsDisableTheirCommands()
     {
-        MainWindow none(spec(), userWith({db::Right::InOut}));
+        MainWindow none(endpoint(), userWith({db::Right::InOut}));
         QVERIFY(!none.findChild<QPushButton*>("BtnUnitOrgan")->isEnabled());
         QVERIFY(none.findChild<QPushButton*>("BtnChangePass")->isHidden());
         QVERIFY(none.findChild<QPushButton*>("LblCalcAllPerson")->isEnabled()); // not governed by a right
-        MainWindow all(spec(), everyRight());
+        MainWindow all(endpoint(), everyRight());
         QVERIFY(all.findChild<QPushButton*>("BtnUnitOrgan")->isEnabled());
         QVERIFY(!all.findChild<QPushButton*>("BtnChangePass")->isHidden());
         // A window not built yet stays disabled, with its hint.
@@ -115,7 +115,7 @@ private slots:
 
     void scopeButtonsEnableTheirBoxesAndTheSelectionResolves()
     {
-        MainWindow w(spec(), everyRight());
+        MainWindow w(endpoint(), everyRight());
         auto* person = w.findChild<QRadioButton*>("rbtnThisPerson");
         auto* group = w.findChild<QRadioButton*>("rbtnThisGroup");
         auto* persons = w.findChild<QComboBox*>("cxLookupComboBoxPerson");
@@ -254,7 +254,7 @@ private slots:
 
     void calculationStartsAndStopsFromTheWindow()
     {
-        MainWindow w(spec(), everyRight());
+        MainWindow w(endpoint(), everyRight());
         w.quietMessages = true;
         w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
         w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/30");

@@ -23,12 +23,12 @@ QString pgBase()
 // Runs statements on the server's maintenance database.
 void maintenance(const QStringList& statements)
 {
-    db::ConnectionSpec spec = db::ConnectionSpec::parse(pgBase());
-    spec.catalog = db::PostgresDialect::kMaintenanceDatabase;
+    db::ConnectionSpec endpoint = db::ConnectionSpec::parse(pgBase());
+    endpoint.catalog = db::PostgresDialect::kMaintenanceDatabase;
     const QString name = "test-maintenance-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase conn = QSqlDatabase::addDatabase("QPSQL", name);
-        db::PostgresDialect().configure(conn, spec);
+        db::PostgresDialect().configure(conn, endpoint);
         if (!conn.open())
             throw std::runtime_error(conn.lastError().text().toStdString());
         QSqlQuery q(conn);
@@ -63,10 +63,10 @@ ScratchDatabase::ScratchDatabase(TestEngine engine)
         connection_ = "Provider=SQLite;Data Source=" + dir_.filePath("IODB.sqlite");
         return;
     }
-    db::ConnectionSpec spec = db::ConnectionSpec::parse(pgBase());
+    db::ConnectionSpec endpoint = db::ConnectionSpec::parse(pgBase());
     catalog_ = "qt_" + QUuid::createUuid().toString(QUuid::Id128).left(20);
-    spec.catalog = catalog_;
-    connection_ = spec.toString();
+    endpoint.catalog = catalog_;
+    connection_ = endpoint.toString();
 }
 
 ScratchDatabase::~ScratchDatabase()

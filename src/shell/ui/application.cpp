@@ -60,7 +60,7 @@ int RunDesktop(int argc, char* argv[])
         } else if (login.exec() != QDialog::Accepted) {
             return 0;
         }
-        MainWindow window(login.spec(), login.user());
+        MainWindow window(login.endpoint(), login.user());
         if (parser.isSet("screenshots"))
             return SaveScreenshots(window, parser.value("screenshots"));
         window.show();

@@ -172,9 +172,9 @@ bool LoginDialog::enter()
         QApplication::processEvents();
     }
     try {
-        spec_ = db::ConnectionSpec::parse(
+        endpoint_ = db::ConnectionSpec::parse(
             db::ResolveConnectionString(commandLineDb_, QCoreApplication::applicationDirPath()));
-        db::Database database = db::Database::open(spec_);
+        db::Database database = db::Database::open(endpoint_);
         if (!db::HasUsers(database)) {
             wait.hide();
             // A database without users: its administrator comes first.

@@ -22,7 +22,7 @@ public:
     explicit LoginDialog(const QString& commandLineDb, QWidget* parent = nullptr);
 
     // After a successful Enter.
-    const db::ConnectionSpec& spec() const { return spec_; }
+    const db::ConnectionSpec& endpoint() const { return endpoint_; }
     const db::AppUser& user() const { return user_; }
 
     // Enter: true on success. Failures are shown (or kept in lastMessage).
@@ -46,7 +46,7 @@ private:
     QLineEdit* userName_ = nullptr;
     QLineEdit* password_ = nullptr;
     QCheckBox* remember_ = nullptr;
-    db::ConnectionSpec spec_;
+    db::ConnectionSpec endpoint_;
     db::AppUser user_;
     QString lastMessage_;
 };

@@ -64,10 +64,10 @@ QString todayText()
 
 } // namespace
 
-MainWindow::MainWindow(db::ConnectionSpec spec, db::AppUser user, QWidget* parent)
+MainWindow::MainWindow(db::ConnectionSpec endpoint, db::AppUser user, QWidget* parent)
     : QMainWindow(parent)
-    , spec_(spec)
-    , db_(db::Database::open(spec))
+    , endpoint_(endpoint)
+    , db_(db::Database::open(endpoint))
     , user_(std::move(user))
 {
     setObjectName("TFMainForm2");
@@ -433,7 +433,7 @@ void MainWindow::runJob(const QString& title,
     if (busy())
         return;
     delete job_;
-    job_ = new BackgroundJob(spec_, std::move(work), this);
+    job_ = new BackgroundJob(endpoint_, std::move(work), this);
     for (QWidget* c : commands_)
         c->setEnabled(false);
     progress_->setValue(0);

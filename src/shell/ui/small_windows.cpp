@@ -100,17 +100,17 @@ DbSettingsDialog::DbSettingsDialog(const QString& current, QWidget* parent)
     connect(server_, &QRadioButton::toggled, this, toggle);
 
     try {
-        const db::ConnectionSpec spec = db::ConnectionSpec::parse(current);
-        if (spec.engine == db::Engine::PostgreSQL) {
+        const db::ConnectionSpec endpoint = db::ConnectionSpec::parse(current);
+        if (endpoint.engine == db::Engine::PostgreSQL) {
             server_->setChecked(true);
-            host_->setText(spec.dataSource);
-            port_->setValue(spec.port);
-            catalog_->setText(spec.catalog);
-            user_->setText(spec.user);
-            password_->setText(spec.password);
+            host_->setText(endpoint.dataSource);
+            port_->setValue(endpoint.port);
+            catalog_->setText(endpoint.catalog);
+            user_->setText(endpoint.user);
+            password_->setText(endpoint.password);
         } else {
             embedded_->setChecked(true);
-            file_->setText(spec.dataSource);
+            file_->setText(endpoint.dataSource);
         }
     } catch (const UserError&) {
         embedded_->setChecked(true);
@@ -120,19 +120,19 @@ DbSettingsDialog::DbSettingsDialog(const QString& current, QWidget* parent)
 
 QString DbSettingsDialog::connectionString() const
 {
-    db::ConnectionSpec spec;
+    db::ConnectionSpec endpoint;
     if (server_->isChecked()) {
-        spec.engine = db::Engine::PostgreSQL;
-        spec.dataSource = host_->text().trimmed();
-        spec.port = port_->value();
-        spec.catalog = catalog_->text().trimmed();
-        spec.user = user_->text().trimmed();
-        spec.password = password_->text();
+        endpoint.engine = db::Engine::PostgreSQL;
+        endpoint.dataSource = host_->text().trimmed();
+        endpoint.port = port_->value();
+        endpoint.catalog = catalog_->text().trimmed();
+        endpoint.user = user_->text().trimmed();
+        endpoint.password = password_->text();
     } else {
-        spec.engine = db::Engine::SQLite;
-        spec.dataSource = file_->text().trimmed();
+        endpoint.engine = db::Engine::SQLite;
+        endpoint.dataSource = file_->text().trimmed();
     }
-    return spec.toString();
+    return endpoint.toString();
 }
 
 void DbSettingsDialog::accept()
