@@ -393,17 +393,7 @@ void MainWindow::establishDayLength()
 
 calc::WorkSelection MainWindow::pageSelection() const
 {
-    calc::WorkSelection s;
-    s.FromJalali = fromDate_->isBlank() ? QString() : fromDate_->text();
-    s.ToJalali = toDate_->isBlank() ? QString() : toDate_->text();
-    s.scope = thisPerson_->isChecked() ? calc::Scope::Person
-        : thisGroup_->isChecked()      ? calc::Scope::Group
-                                       : calc::Scope::Everyone;
-    s.PersonIndex = persons_->currentIndex();
-    s.PersonId = persons_->currentData().toInt();
-    s.GroupIndex = groups_->currentIndex();
-    s.GroupId = groups_->currentData().toInt();
-    return s;
+    return ReadSelection(fromDate_, toDate_, thisPerson_, thisGroup_, persons_, groups_);
 }
 
 calc::WorkSelection MainWindow::prepareWorkSelection()

@@ -311,19 +311,25 @@ void FilterDialog::refreshLists()
     FillGroups(db_, groups_);
 }
 
-calc::WorkSelection FilterDialog::selection() const
+calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to, const QRadioButton* person,
+                                  const QRadioButton* group, const QComboBox* persons, const QComboBox* groups)
 {
     calc::WorkSelection s;
-    s.FromJalali = from_->isBlank() ? QString() : from_->text();
-    s.ToJalali = to_->isBlank() ? QString() : to_->text();
-    s.scope = person_->isChecked() ? calc::Scope::Person
-        : group_->isChecked()      ? calc::Scope::Group
-                                   : calc::Scope::Everyone;
-    s.PersonIndex = persons_->currentIndex();
-    s.PersonId = persons_->currentData().toInt();
-    s.GroupIndex = groups_->currentIndex();
-    s.GroupId = groups_->currentData().toInt();
+    s.FromJalali = from->isBlank() ? QString() : from->text();
+    s.ToJalali = to->isBlank() ? QString() : to->text();
+    s.scope = person->isChecked() ? calc::Scope::Person
+        : group->isChecked()      ? calc::Scope::Group
+                                  : calc::Scope::Everyone;
+    s.PersonIndex = persons->currentIndex();
+    s.PersonId = persons->currentData().toInt();
+    s.GroupIndex = groups->currentIndex();
+    s.GroupId = groups->currentData().toInt();
     return s;
+}
+
+calc::WorkSelection FilterDialog::selection() const
+{
+    return ReadSelection(from_, to_, person_, group_, persons_, groups_);
 }
 
 DateDialog::DateDialog(QWidget* parent)

@@ -113,6 +113,10 @@ private:
     JalaliDateEdit* to_ = nullptr;
 };
 
+// The period and scope of a page's boxes, not yet resolved.
+calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to, const QRadioButton* person,
+                                  const QRadioButton* group, const QComboBox* persons, const QComboBox* groups);
+
 // Fills a combo box with the employees or groups, the id as item data.
 void FillPersons(db::Database& db, QComboBox* box);
 void FillGroups(db::Database& db, QComboBox* box);
