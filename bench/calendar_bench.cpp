@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,30 @@ void BM_Icu_ToGregorianDays(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Icu_ToGregorianDays);
+
+// ICU doing the text calendar's whole job: read the Jalali text, convert,
+// write the Gregorian text.
+void BM_Icu_JalaliTextToGregorianText(benchmark::State& state)
+{
+    qelvan::testing::IcuPersianCalendar icu;
+    std::vector<std::string> texts;
+    for (int64_t d = 0; d < kDays; ++d)
+        texts.push_back(DayNumberToJalali(kFirst + d + kDateTimeZeroDayNumber));
+    size_t i = 0;
+    for (auto _ : state) {
+        const std::string& t = texts[i];
+        const int y = std::stoi(t.substr(0, 4));
+        const int m = std::stoi(t.substr(5, 2));
+        const int d = std::stoi(t.substr(8, 2));
+        const GregorianDate g = GregorianFromDays(icu.toDays(y, m, d));
+        char out[16];
+        std::snprintf(out, sizeof out, "%02d/%02d/%04d", g.day, g.month, g.year);
+        benchmark::DoNotOptimize(std::string(out));
+        i = i + 1 == texts.size() ? 0 : i + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Icu_JalaliTextToGregorianText);
 
 } // namespace
 

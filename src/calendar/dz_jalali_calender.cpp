@@ -22,8 +22,32 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 
 // Writes a, sep, b, sep, c with the given minimum widths; short texts stay in
 // the string's own buffer, so no allocation.
+// The common form, four digits / two / two, written without divisions in a loop.
+bool joinCommon(int a, int b, int c, std::string& out)
+{
+    if (a < 0 || a > 9999 || b < 0 || b > 99 || c < 0 || c > 99)
+        return false;
+    char text[10] = {static_cast<char>('0' + a / 1000), static_cast<char>('0' + a / 100 % 10),
+        static_cast<char>('0' + a / 10 % 10), static_cast<char>('0' + a % 10), '/',
+        static_cast<char>('0' + b / 10), static_cast<char>('0' + b % 10), '/',
+        static_cast<char>('0' + c / 10), static_cast<char>('0' + c % 10)};
+    out.assign(text, 10);
+    return true;
+}
+
 std::string joinDate(int a, int widthA, int b, int widthB, int c, int widthC)
 {
+    std::string common;
+    if (widthA == 4 && widthB == 2 && widthC == 2 && joinCommon(a, b, c, common))
+        return common;
+    if (widthA == 2 && widthB == 2 && widthC == 4 && c >= 0 && c <= 9999 && a >= 0 && a <= 99 && b >= 0
+        && b <= 99) {
+        const char text[10] = {static_cast<char>('0' + a / 10), static_cast<char>('0' + a % 10), '/',
+            static_cast<char>('0' + b / 10), static_cast<char>('0' + b % 10), '/',
+            static_cast<char>('0' + c / 1000), static_cast<char>('0' + c / 100 % 10),
+            static_cast<char>('0' + c / 10 % 10), static_cast<char>('0' + c % 10)};
+        return std::string(text, 10);
+    }
     char buffer[48];
     char* p = buffer;
     auto put = [&p](int v, int width) {
@@ -67,8 +91,47 @@ JalaliDate JalaliFromDays(int64_t days)
     return DecodeJalaliDay(days + kDateTimeZeroDayNumber);
 }
 
+namespace {
+
+// "dddd/dd/dd" or "dd/dd/dddd": the parts of the common form, read directly.
+bool commonForm(std::string_view t, bool gregorian, int& a, int& b, int& c)
+{
+    if (t.size() != 10)
+        return false;
+    const size_t s1 = gregorian ? 2 : 4;
+    const size_t s2 = s1 + 3;
+    for (size_t i = 0; i < 10; ++i) {
+        const bool slash = i == s1 || i == s2;
+        if (slash ? t[i] != '/' : (t[i] < '0' || t[i] > '9'))
+            return false;
+    }
+    auto num = [&t](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    a = num(0, s1);
+    b = num(s1 + 1, 2);
+    c = num(s2 + 1, gregorian ? 4 : 2);
+    return true;
+}
+
+} // namespace
+
 bool TDzJalaliCalender::ValidateDateText(std::string_view text, bool gregorian)
 {
+    int pa = 0, pb = 0, pc = 0;
+    if (commonForm(text, gregorian, pa, pb, pc)) {
+        const int year = gregorian ? pc : pa;
+        const int day = gregorian ? pa : pc;
+        if (pa <= 0 || pb < 1 || pb > 12 || day <= 0)
+            return false;
+        if (day > (gregorian ? GregorianMonthLength(year, pb) : JalaliMonthLength(year, pb)))
+            return false;
+        current_ = {year, pb, day};
+        return true;
+    }
     const size_t first = text.find('/');
     const size_t second = first == std::string_view::npos ? first : text.find('/', first + 1);
     if (second == std::string_view::npos || text.find('/', second + 1) != std::string_view::npos)
