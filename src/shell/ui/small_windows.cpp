@@ -311,8 +311,8 @@ void FilterDialog::refreshLists()
     FillGroups(db_, groups_);
 }
 
-calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to, const QRadioButton* person,
-                                  const QRadioButton* group, const QComboBox* persons, const QComboBox* groups)
+calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to,
+    const QRadioButton* person, const QRadioButton* group, const QComboBox* persons, const QComboBox* groups)
 {
     calc::WorkSelection s;
     s.FromJalali = from->isBlank() ? QString() : from->text();

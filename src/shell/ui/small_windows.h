@@ -114,8 +114,8 @@ private:
 };
 
 // The period and scope of a page's boxes, not yet resolved.
-calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to, const QRadioButton* person,
-                                  const QRadioButton* group, const QComboBox* persons, const QComboBox* groups);
+calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to,
+    const QRadioButton* person, const QRadioButton* group, const QComboBox* persons, const QComboBox* groups);
 
 // Fills a combo box with the employees or groups, the id as item data.
 void FillPersons(db::Database& db, QComboBox* box);
