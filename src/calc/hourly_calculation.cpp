@@ -28,7 +28,7 @@ HourlyReport CalculateHourlySpans(db::Database& db, const WorkSelection& selecti
             "SELECT PERSONELSID, PERSONELSCODE, PERSONELSTARIKHTARK FROM IOPERSONELS ORDER BY PERSONELSID");
         db::Database::run(q);
         while (q.next()) {
-            if (!q.value(2).isNull() && !q.value(2).toString().trimmed().isEmpty())
+            if (!db::IsBlank(q.value(2)))
                 continue;
             if (!selection.Filter.includes(q.value(0).toInt()))
                 continue;

@@ -18,11 +18,6 @@ bool blankPeriod(const QString& text)
     return text.trimmed().isEmpty() || text == "    /  /  ";
 }
 
-bool stillEmployed(const QVariant& leavingDate)
-{
-    return leavingDate.isNull() || leavingDate.toString().trimmed().isEmpty();
-}
-
 } // namespace
 
 PersonFilter PersonFilter::only(const QList<int>& ids)
@@ -88,7 +83,7 @@ void ResolveWorkSelection(db::Database& db, WorkSelection& s)
             = db.prepare("SELECT PERSONELSCODE, PERSONELSTARIKHTARK FROM IOPERSONELS WHERE PERSONELSID = ?");
         q.addBindValue(s.PersonId);
         db::Database::run(q);
-        if (q.next() && stillEmployed(q.value(1)))
+        if (q.next() && db::IsBlank(q.value(1)))
             s.CardCodes = {q.value(0).toString()};
         s.Filter = PersonFilter::only(s.PersonIds);
     } else if (s.scope == Scope::Group && (s.GroupIndex >= 0 || s.GroupId > 0)) {
@@ -98,7 +93,7 @@ void ResolveWorkSelection(db::Database& db, WorkSelection& s)
         q.addBindValue(s.GroupId);
         db::Database::run(q);
         while (q.next()) {
-            if (!stillEmployed(q.value(2)))
+            if (!db::IsBlank(q.value(2)))
                 continue;
             s.CardCodes << q.value(0).toString();
             s.PersonIds << q.value(1).toInt();

@@ -27,6 +27,11 @@ std::string errorText(const QSqlError& e)
 
 } // namespace
 
+bool IsBlank(const QVariant& value)
+{
+    return value.isNull() || value.toString().trimmed().isEmpty();
+}
+
 Database::Database(ConnectionSpec endpoint, std::unique_ptr<Dialect> dialect, QString name)
     : endpoint_(std::move(endpoint))
     , dialect_(std::move(dialect))

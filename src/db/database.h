@@ -12,6 +12,9 @@
 
 namespace qelvan::db {
 
+// NULL or only blanks: an empty date or name column.
+bool IsBlank(const QVariant& value);
+
 // One open connection, usable only in the thread that opened it. Opening a
 // database that does not exist creates it with its whole schema.
 class Database {

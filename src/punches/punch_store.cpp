@@ -169,7 +169,7 @@ PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QStr
             "SELECT PERSONELSID, PERSONELSCODE, PERSONELSTARIKHTARK FROM IOPERSONELS ORDER BY PERSONELSID");
         db::Database::run(q);
         while (q.next()) {
-            if (!q.value(2).isNull() && !q.value(2).toString().trimmed().isEmpty())
+            if (!db::IsBlank(q.value(2)))
                 continue;
             byCode.insert(q.value(1).toString(), persons.size());
             persons.push_back({q.value(0).toInt(), q.value(1).toString()});

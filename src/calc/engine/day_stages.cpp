@@ -33,15 +33,6 @@ DayContext::DayContext(TPersonRec& p, TIODates& d, const std::vector<Band>& b, P
 
 namespace {
 
-// Shift periods: an entry shift time and the shift time right after it.
-template <typename F> void forEachShiftPeriod(const TIODates& day, F&& f)
-{
-    const auto& st = day.ShiftTimes;
-    for (size_t k = 0; k + 1 < st.size(); ++k)
-        if (st[k].Direction == kEntry)
-            f(st[k].Time, st[k + 1].Time);
-}
-
 Millis clampOvertime(Millis total, Millis min, Millis max)
 {
     if (total < min)

@@ -16,6 +16,18 @@ Millis& kindBalanceField(TIODates& d, int kind)
     return kind == 1 ? d.MorEstehgagiMande : kind == 2 ? d.MorEstelajiMande : d.MorBiHoghoghMande;
 }
 
+// Adds a leave interval to a day's total: its length less its part in the
+// break when the break counts, or, for a whole-day leave of a kind that
+// counts a half day as whole, the kind's day length in place of the total.
+void addLeave(Millis& total, const TMorkhasi& v, bool breakCounts, const DayContext& c)
+{
+    total += v.To - v.From;
+    if (breakCounts && Overlaps(v.From, v.To, c.bf, c.bt))
+        total -= OverlapLength(v.From, v.To, c.bf, c.bt);
+    if (!v.hourly() && v.IsNesfeToTamam)
+        total = ReadTimeLenient(v.RozaneToSaati);
+}
+
 } // namespace
 
 // A day without shift times has no break rule to apply, so its leave is the
@@ -30,14 +42,10 @@ void StageLeaveTotal(DayContext& c)
     for (const TMorkhasi& v : d.Intervals) {
         if (!v.IsLeave)
             continue;
-        total += v.To - v.From;
         if (v.hourly())
             d.IsHourMorkhasi = 2;
         d.MorkhasiName = v.Name;
-        if (hasShift && c.bf < d.ShiftTimes.back().Time && Overlaps(v.From, v.To, c.bf, c.bt))
-            total -= OverlapLength(v.From, v.To, c.bf, c.bt);
-        if (!v.hourly() && v.IsNesfeToTamam)
-            total = ReadTimeLenient(v.RozaneToSaati);
+        addLeave(total, v, hasShift && c.bf < d.ShiftTimes.back().Time, c);
     }
     d.Morakhasi = TimeSlot::of(total);
 }
@@ -52,12 +60,8 @@ void StageLeaveKind(DayContext& c, int kind)
     for (const TMorkhasi& v : d.Intervals) {
         if (!v.IsLeave || v.KindCode != kind)
             continue;
-        total += v.To - v.From;
-        if (hasShift && d.ShiftTimes.front().Time < c.bf && d.ShiftTimes.back().Time > c.bt
-            && Overlaps(v.From, v.To, c.bf, c.bt))
-            total -= OverlapLength(v.From, v.To, c.bf, c.bt);
-        if (!v.hourly() && v.IsNesfeToTamam)
-            total = ReadTimeLenient(v.RozaneToSaati);
+        addLeave(
+            total, v, hasShift && d.ShiftTimes.front().Time < c.bf && d.ShiftTimes.back().Time > c.bt, c);
     }
     kindSlot(d, kind) = TimeSlot::of(total);
     Millis& balanceField = kindBalanceField(d, kind);

@@ -200,14 +200,6 @@ void assignedShiftTimes(TPersonRec& person, const PersonInput& in, MessageList& 
     }
 }
 
-template <typename F> void forEachShiftPeriod(const TIODates& day, F&& f)
-{
-    const auto& st = day.ShiftTimes;
-    for (size_t k = 0; k + 1 < st.size(); ++k)
-        if (st[k].Direction == kEntry)
-            f(st[k].Time, st[k + 1].Time);
-}
-
 struct RecordTexts {
     const std::string& fromDate;
     const std::string& toDate;

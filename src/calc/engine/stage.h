@@ -38,6 +38,16 @@ constexpr Millis PositivePart(Millis v)
     return v > 0 ? v : 0;
 }
 
+// Calls f(shiftIn, shiftOut) for each shift period of the day: an entry
+// shift time and the shift time right after it.
+template <typename F> void forEachShiftPeriod(const TIODates& day, F&& f)
+{
+    const auto& st = day.ShiftTimes;
+    for (size_t k = 0; k + 1 < st.size(); ++k)
+        if (st[k].Direction == kEntry)
+            f(st[k].Time, st[k + 1].Time);
+}
+
 // Per-person sums of one run.
 struct PeriodSums {
     Millis lateness = 0;
