@@ -30,7 +30,7 @@ int main(int argc, char* argv[])
     db::AppUser user;
     user.loginName = "bench";
     user.rights.fill(true);
-    shell::ui::MainWindow window(db::ConnectionSpec::parse(argument("--db", "")), user);
+    shell::ui::MainWindow window(db::Endpoint::parse(argument("--db", "")), user);
     window.quietMessages = true;
     window.show();
     window.findChild<shell::ui::JalaliDateEdit*>("txtFromDate")

@@ -32,7 +32,7 @@ bool IsBlank(const QVariant& value)
     return value.isNull() || value.toString().trimmed().isEmpty();
 }
 
-Database::Database(ConnectionSpec endpoint, std::unique_ptr<Dialect> dialect, QString name)
+Database::Database(Endpoint endpoint, std::unique_ptr<Dialect> dialect, QString name)
     : endpoint_(std::move(endpoint))
     , dialect_(std::move(dialect))
     , name_(std::move(name))
@@ -41,10 +41,10 @@ Database::Database(ConnectionSpec endpoint, std::unique_ptr<Dialect> dialect, QS
 
 Database Database::open(const QString& connectionString, Schema schema)
 {
-    return open(ConnectionSpec::parse(connectionString), schema);
+    return open(Endpoint::parse(connectionString), schema);
 }
 
-Database Database::open(const ConnectionSpec& endpoint, Schema schema)
+Database Database::open(const Endpoint& endpoint, Schema schema)
 {
     Database d(endpoint, Dialect::create(endpoint.engine), uniqueConnectionName());
     const Dialect& dialect = *d.dialect_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 #include "db/dialect.h"
 
 #include <QSqlDatabase>
@@ -23,7 +23,7 @@ public:
     // (for the upgrade of hand-made or older databases).
     enum class Schema { CreateWhenMissing, AsIs };
 
-    static Database open(const ConnectionSpec& endpoint, Schema schema = Schema::CreateWhenMissing);
+    static Database open(const Endpoint& endpoint, Schema schema = Schema::CreateWhenMissing);
     static Database open(const QString& connectionString, Schema schema = Schema::CreateWhenMissing);
 
     Database(Database&& other) noexcept;
@@ -37,7 +37,7 @@ public:
 
     QSqlDatabase& sql() { return db_; }
     const Dialect& dialect() const { return *dialect_; }
-    const ConnectionSpec& endpoint() const { return endpoint_; }
+    const Endpoint& endpoint() const { return endpoint_; }
     // True when this open made the database.
     bool wasCreated() const { return created_; }
 
@@ -52,10 +52,10 @@ public:
     double dateTimeValue(const QVariant& value) const { return dialect_->dateTimeValue(value); }
 
 private:
-    Database(ConnectionSpec endpoint, std::unique_ptr<Dialect> dialect, QString name);
+    Database(Endpoint endpoint, std::unique_ptr<Dialect> dialect, QString name);
     void release();
 
-    ConnectionSpec endpoint_;
+    Endpoint endpoint_;
     std::unique_ptr<Dialect> dialect_;
     QString name_;
     QSqlDatabase db_;

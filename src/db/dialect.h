@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 #include "db/schema.h"
 
 #include <QSqlDatabase>
@@ -21,12 +21,12 @@ public:
     virtual QString driverName() const = 0;
 
     // Sets up a QSqlDatabase for the endpoint (name, host, options); not opened.
-    virtual void configure(QSqlDatabase& db, const ConnectionSpec& endpoint) const = 0;
+    virtual void configure(QSqlDatabase& db, const Endpoint& endpoint) const = 0;
     // Runs once after a connection opens (pragmas, attached schemas).
-    virtual void afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) const = 0;
+    virtual void afterOpen(QSqlDatabase& db, const Endpoint& endpoint) const = 0;
     // Creates an empty database when it does not exist; returns true when it
     // created one. Throws UserError with the creation message on failure.
-    virtual bool ensureDatabaseExists(const ConnectionSpec& endpoint) const = 0;
+    virtual bool ensureDatabaseExists(const Endpoint& endpoint) const = 0;
 
     // DDL.
     virtual QString columnType(const ColumnDef& column) const = 0;

@@ -41,7 +41,7 @@ QSqlQuery metadataQuery(QSqlDatabase& db, const QString& sql, const QVariantList
 
 } // namespace
 
-void PostgresDialect::configure(QSqlDatabase& db, const ConnectionSpec& endpoint) const
+void PostgresDialect::configure(QSqlDatabase& db, const Endpoint& endpoint) const
 {
     db.setHostName(endpoint.dataSource);
     db.setPort(endpoint.port);
@@ -51,7 +51,7 @@ void PostgresDialect::configure(QSqlDatabase& db, const ConnectionSpec& endpoint
     db.setConnectOptions("connect_timeout=10");
 }
 
-void PostgresDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) const
+void PostgresDialect::afterOpen(QSqlDatabase& db, const Endpoint& endpoint) const
 {
     Q_UNUSED(endpoint);
     QSqlQuery q(db);
@@ -61,13 +61,13 @@ void PostgresDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint
             throw UserError(kConnectionFailed, q.lastError().text().toStdString());
 }
 
-bool PostgresDialect::ensureDatabaseExists(const ConnectionSpec& endpoint) const
+bool PostgresDialect::ensureDatabaseExists(const Endpoint& endpoint) const
 {
     const QString name = "qelvan-maintenance-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     bool created = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(driverName(), name);
-        ConnectionSpec maintenance = endpoint;
+        Endpoint maintenance = endpoint;
         maintenance.catalog = kMaintenanceDatabase;
         configure(db, maintenance);
         if (!db.open()) {

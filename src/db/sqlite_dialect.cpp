@@ -46,7 +46,7 @@ QString SqliteDialect::generalFile(const QString& mainFile)
     return info.dir().filePath(info.completeBaseName() + ".General." + info.suffix());
 }
 
-void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSpec& endpoint) const
+void SqliteDialect::configure(QSqlDatabase& db, const Endpoint& endpoint) const
 {
     if (!isMemory(endpoint.dataSource))
         QDir().mkpath(QFileInfo(endpoint.dataSource).absolutePath());
@@ -54,7 +54,7 @@ void SqliteDialect::configure(QSqlDatabase& db, const ConnectionSpec& endpoint) 
     db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
 }
 
-void SqliteDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) const
+void SqliteDialect::afterOpen(QSqlDatabase& db, const Endpoint& endpoint) const
 {
     QSqlQuery q(db);
     auto run = [&q](const QString& sql) {
@@ -74,7 +74,7 @@ void SqliteDialect::afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) 
         throw UserError(kConnectionFailed, q.lastError().text().toStdString());
 }
 
-bool SqliteDialect::ensureDatabaseExists(const ConnectionSpec& endpoint) const
+bool SqliteDialect::ensureDatabaseExists(const Endpoint& endpoint) const
 {
     // Opening creates the file; report whether it is new.
     return isMemory(endpoint.dataSource) || !QFileInfo::exists(endpoint.dataSource)

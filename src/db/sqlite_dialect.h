@@ -10,9 +10,9 @@ class SqliteDialect : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
     QString driverName() const override { return QStringLiteral("QSQLITE"); }
-    void configure(QSqlDatabase& db, const ConnectionSpec& endpoint) const override;
-    void afterOpen(QSqlDatabase& db, const ConnectionSpec& endpoint) const override;
-    bool ensureDatabaseExists(const ConnectionSpec& endpoint) const override;
+    void configure(QSqlDatabase& db, const Endpoint& endpoint) const override;
+    void afterOpen(QSqlDatabase& db, const Endpoint& endpoint) const override;
+    bool ensureDatabaseExists(const Endpoint& endpoint) const override;
 
     QString columnType(const ColumnDef& column) const override;
     QString columnDefinition(const TableDef& table, const ColumnDef& column) const override;

@@ -8,7 +8,7 @@
 
 namespace qelvan::shell {
 
-BackgroundJob::BackgroundJob(db::ConnectionSpec endpoint, Work work, QObject* parent)
+BackgroundJob::BackgroundJob(db::Endpoint endpoint, Work work, QObject* parent)
     : QObject(parent)
     , endpoint_(std::move(endpoint))
     , work_(std::move(work))

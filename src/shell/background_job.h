@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +29,7 @@ public:
     using Work = std::function<std::function<void()>(
         db::Database& db, const std::atomic<bool>& stop, const Progress& progress)>;
 
-    BackgroundJob(db::ConnectionSpec endpoint, Work work, QObject* parent = nullptr);
+    BackgroundJob(db::Endpoint endpoint, Work work, QObject* parent = nullptr);
     ~BackgroundJob() override;
 
     void start();
@@ -42,7 +42,7 @@ signals:
     void finished(const QString& error);
 
 private:
-    db::ConnectionSpec endpoint_;
+    db::Endpoint endpoint_;
     Work work_;
     std::atomic<bool> stop_{false};
     bool running_ = false;

@@ -59,7 +59,7 @@ private:
         return u;
     }
 
-    db::ConnectionSpec endpoint() const { return db::ConnectionSpec::parse(connection_); }
+    db::Endpoint endpoint() const { return db::Endpoint::parse(connection_); }
 
     int scalar(const QString& sql)
     {

@@ -1,6 +1,6 @@
 #include "support/test_database.h"
 
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 #include "db/postgres_dialect.h"
 
 #include <QFile>
@@ -23,7 +23,7 @@ QString pgBase()
 // Runs statements on the server's maintenance database.
 void maintenance(const QStringList& statements)
 {
-    db::ConnectionSpec endpoint = db::ConnectionSpec::parse(pgBase());
+    db::Endpoint endpoint = db::Endpoint::parse(pgBase());
     endpoint.catalog = db::PostgresDialect::kMaintenanceDatabase;
     const QString name = "test-maintenance-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
@@ -63,7 +63,7 @@ ScratchDatabase::ScratchDatabase(TestEngine engine)
         connection_ = "Provider=SQLite;Data Source=" + dir_.filePath("IODB.sqlite");
         return;
     }
-    db::ConnectionSpec endpoint = db::ConnectionSpec::parse(pgBase());
+    db::Endpoint endpoint = db::Endpoint::parse(pgBase());
     catalog_ = "qt_" + QUuid::createUuid().toString(QUuid::Id128).left(20);
     endpoint.catalog = catalog_;
     connection_ = endpoint.toString();
@@ -85,7 +85,7 @@ db::Database ScratchDatabase::openBare() const
     if (engine_ == TestEngine::PostgreSQL)
         maintenance({"CREATE DATABASE \"" + catalog_ + "\""});
     else
-        QFile(db::ConnectionSpec::parse(connection_).dataSource).open(QIODevice::WriteOnly);
+        QFile(db::Endpoint::parse(connection_).dataSource).open(QIODevice::WriteOnly);
     return db::Database::open(connection_, db::Database::Schema::AsIs);
 }
 

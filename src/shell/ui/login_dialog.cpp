@@ -172,7 +172,7 @@ bool LoginDialog::enter()
         QApplication::processEvents();
     }
     try {
-        endpoint_ = db::ConnectionSpec::parse(
+        endpoint_ = db::Endpoint::parse(
             db::ResolveConnectionString(commandLineDb_, QCoreApplication::applicationDirPath()));
         db::Database database = db::Database::open(endpoint_);
         if (!db::HasUsers(database)) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 #include "db/users.h"
 
 #include <QDialog>
@@ -22,7 +22,7 @@ public:
     explicit LoginDialog(const QString& commandLineDb, QWidget* parent = nullptr);
 
     // After a successful Enter.
-    const db::ConnectionSpec& endpoint() const { return endpoint_; }
+    const db::Endpoint& endpoint() const { return endpoint_; }
     const db::AppUser& user() const { return user_; }
 
     // Enter: true on success. Failures are shown (or kept in lastMessage).
@@ -46,7 +46,7 @@ private:
     QLineEdit* userName_ = nullptr;
     QLineEdit* password_ = nullptr;
     QCheckBox* remember_ = nullptr;
-    db::ConnectionSpec endpoint_;
+    db::Endpoint endpoint_;
     db::AppUser user_;
     QString lastMessage_;
 };

@@ -64,7 +64,7 @@ QString todayText()
 
 } // namespace
 
-MainWindow::MainWindow(db::ConnectionSpec endpoint, db::AppUser user, QWidget* parent)
+MainWindow::MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent)
     : QMainWindow(parent)
     , endpoint_(endpoint)
     , db_(db::Database::open(endpoint))

@@ -37,7 +37,7 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 
 public:
-    MainWindow(db::ConnectionSpec endpoint, db::AppUser user, QWidget* parent = nullptr);
+    MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     db::Database& database() { return db_; }
@@ -89,7 +89,7 @@ private:
     void inform(const QString& text);
     void scopeChanged();
 
-    db::ConnectionSpec endpoint_;
+    db::Endpoint endpoint_;
     db::Database db_;
     db::AppUser user_;
     QMdiArea* area_ = nullptr;

@@ -100,7 +100,7 @@ DbSettingsDialog::DbSettingsDialog(const QString& current, QWidget* parent)
     connect(server_, &QRadioButton::toggled, this, toggle);
 
     try {
-        const db::ConnectionSpec endpoint = db::ConnectionSpec::parse(current);
+        const db::Endpoint endpoint = db::Endpoint::parse(current);
         if (endpoint.engine == db::Engine::PostgreSQL) {
             server_->setChecked(true);
             host_->setText(endpoint.dataSource);
@@ -120,7 +120,7 @@ DbSettingsDialog::DbSettingsDialog(const QString& current, QWidget* parent)
 
 QString DbSettingsDialog::connectionString() const
 {
-    db::ConnectionSpec endpoint;
+    db::Endpoint endpoint;
     if (server_->isChecked()) {
         endpoint.engine = db::Engine::PostgreSQL;
         endpoint.dataSource = host_->text().trimmed();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calc/work_selection.h"
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 
 #include <QDialog>
 

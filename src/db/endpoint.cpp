@@ -1,4 +1,4 @@
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 
 #include "core/user_error.h"
 
@@ -28,9 +28,9 @@ QString firstLine(const QString& file)
 
 } // namespace
 
-ConnectionSpec ConnectionSpec::parse(const QString& text)
+Endpoint Endpoint::parse(const QString& text)
 {
-    ConnectionSpec endpoint;
+    Endpoint endpoint;
     QString provider;
     for (const QString& pair : text.split(';', Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf('=');
@@ -75,7 +75,7 @@ ConnectionSpec ConnectionSpec::parse(const QString& text)
     return endpoint;
 }
 
-QString ConnectionSpec::toString() const
+QString Endpoint::toString() const
 {
     if (engine == Engine::SQLite)
         return "Provider=SQLite;Data Source=" + dataSource;
@@ -85,7 +85,7 @@ QString ConnectionSpec::toString() const
         .arg(catalog, user, password);
 }
 
-QString ConnectionSpec::describe() const
+QString Endpoint::describe() const
 {
     if (engine == Engine::SQLite)
         return "SQLite: " + dataSource;

@@ -1,4 +1,4 @@
-#include "db/connection_spec.h"
+#include "db/endpoint.h"
 
 #include "core/user_error.h"
 #include "db/database.h"
@@ -14,13 +14,13 @@
 namespace qelvan::db {
 namespace {
 
-TEST(ConnectionSpec, ParsesBothForms)
+TEST(Endpoint, ParsesBothForms)
 {
-    const auto sqlite = ConnectionSpec::parse("Provider=SQLite;Data Source=/data/IODB.sqlite");
+    const auto sqlite = Endpoint::parse("Provider=SQLite;Data Source=/data/IODB.sqlite");
     EXPECT_EQ(sqlite.engine, Engine::SQLite);
     EXPECT_EQ(sqlite.dataSource, "/data/IODB.sqlite");
 
-    const auto pg = ConnectionSpec::parse(
+    const auto pg = Endpoint::parse(
         "provider=PostgreSQL; Data Source=db.local,5433;Initial Catalog=IODB;User ID=clerk;Password=s3cr;et");
     EXPECT_EQ(pg.engine, Engine::PostgreSQL);
     EXPECT_EQ(pg.dataSource, "db.local");
@@ -28,14 +28,14 @@ TEST(ConnectionSpec, ParsesBothForms)
     EXPECT_EQ(pg.catalog, "IODB");
     EXPECT_EQ(pg.user, "clerk");
     EXPECT_FALSE(pg.describe().contains("s3cr")); // the password never shows
-    EXPECT_EQ(ConnectionSpec::parse(pg.toString()).port, 5433);
+    EXPECT_EQ(Endpoint::parse(pg.toString()).port, 5433);
 
     for (const char* wrong : {"Provider=SQLOLEDB.1;Data Source=.", "Data Source=x", "Provider=SQLite",
              "Provider=PostgreSQL;Data Source=h,notaport"})
-        EXPECT_THROW(ConnectionSpec::parse(wrong), UserError) << wrong;
+        EXPECT_THROW(Endpoint::parse(wrong), UserError) << wrong;
 }
 
-TEST(ConnectionSpec, ExpandsOnlyTheFirstPathPlaceholder)
+TEST(Endpoint, ExpandsOnlyTheFirstPathPlaceholder)
 {
     const QString dir = QDir::toNativeSeparators("/opt/qelvan");
     const QString sep = QDir::separator();
@@ -44,7 +44,7 @@ TEST(ConnectionSpec, ExpandsOnlyTheFirstPathPlaceholder)
     EXPECT_EQ(ExpandPathPlaceholder("no placeholder", "/opt"), "no placeholder");
 }
 
-TEST(ConnectionSpec, LookupOrder)
+TEST(Endpoint, LookupOrder)
 {
     QTemporaryDir program;
     QFile file(QDir(program.path()).filePath("DBpath.txt"));
@@ -69,7 +69,7 @@ TEST(ConnectionSpec, LookupOrder)
     EXPECT_TRUE(fallback.startsWith("Provider=SQLite;"));
 }
 
-TEST(ConnectionSpec, ConnectionFileIsPrivate)
+TEST(Endpoint, ConnectionFileIsPrivate)
 {
     QTemporaryDir dir;
     const QString path = QDir(dir.path()).filePath("sub/DBpath.txt");

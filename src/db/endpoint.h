@@ -9,7 +9,7 @@ enum class Engine { SQLite, PostgreSQL };
 // A parsed connection string: "Provider=SQLite;Data Source=%path%IODB.sqlite"
 // or "Provider=PostgreSQL;Data Source=host[,port];Initial Catalog=IODB;
 // User ID=user;Password=secret". Keys are compared without case.
-struct ConnectionSpec {
+struct Endpoint {
     Engine engine = Engine::SQLite;
     QString dataSource; // SQLite: the file; PostgreSQL: the host
     int port = 5432;
@@ -18,7 +18,7 @@ struct ConnectionSpec {
     QString password;
 
     // Throws UserError when the text names no known provider or lacks a data source.
-    static ConnectionSpec parse(const QString& text);
+    static Endpoint parse(const QString& text);
     QString toString() const;
     // For messages and logs: never shows the password.
     QString describe() const;
