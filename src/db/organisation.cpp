@@ -1,6 +1,6 @@
 #include "db/organisation.h"
 
-#include "calendar/text_number.h"
+#include "core/clock_time.h"
 #include "core/user_error.h"
 #include "db/database.h"
 
@@ -25,12 +25,10 @@ int MinutesPerWorkingDay(Database& db)
         update.addBindValue(id);
         Database::run(update);
     }
-    const qsizetype colon = text.indexOf(':');
-    const auto hours = ParseInt(text.left(colon).toStdString());
-    const auto minutes = ParseInt(text.mid(colon + 1).toStdString());
-    if (colon < 0 || !hours || !minutes || *hours < 0 || *minutes < 0 || *minutes > 59)
+    const auto minutes = ReadDurationMinutes(text.toStdString());
+    if (!minutes)
         throw UserError("طول روز کاري سازمان اشتباه است", text.toStdString());
-    return *hours * 60 + *minutes;
+    return *minutes;
 }
 
 } // namespace qelvan::db
