@@ -56,7 +56,9 @@ int main(int argc, char* argv[])
             << timer.elapsed() << " ms\n";
     }
     timer.restart();
-    const calc::BalanceReport report = calc::ComputeLeaveBalances(db, {}, "1403/06/31");
+    const int32_t to = calc::ParseDay("1403/06/31");
+    const calc::BalanceReport report
+        = calc::ComputeLeaveBalances(db, calc::ResolveSelection(db, calc::DayRange{to, to}, {}));
     out << "recomputation: " << report.persons << " employees, " << report.rows << " monthly balances in "
         << timer.elapsed() << " ms\n";
     return 0;

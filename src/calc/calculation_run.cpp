@@ -4,12 +4,12 @@
 #include "calc/engine/model_building.h"
 #include "calc/engine/pairing.h"
 #include "calc/engine/result_row.h"
+#include "calc/leave_summary.h"
 #include "calc/loader.h"
 #include "calc/result_store.h"
 #include "calendar/jalali_day_number.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
-#include "db/leave_summary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,15 +63,15 @@ RunReport CalculatePersons(
     const WorkSelection& s = request.selection;
     RunReport result;
     Period period;
-    period.first = s.FromDay;
-    period.last = s.ToDay;
-    period.firstText = s.FromJalali.trimmed().toStdString();
+    period.first = s.days.first;
+    period.last = s.days.last;
+    period.firstText = s.days.firstText().toStdString();
     period.rounding = request.rounding;
     period.today = static_cast<int32_t>(std::floor(TodayDayNumber()));
 
     // 1. Load.
     report(progress, 0, "خواندن اطلاعات کارمندان");
-    LoadedPeriod loaded = LoadPeriod(db, period, s.Filter, &stop);
+    LoadedPeriod loaded = LoadPeriod(db, period, s.persons, &stop);
     std::vector<TPersonRec> persons(loaded.persons.size());
     std::vector<MessageList> messages(loaded.persons.size());
     parallelFor(persons.size(), [&](size_t i) {
@@ -106,11 +106,12 @@ RunReport CalculatePersons(
         return result;
     }
 
-    // 4 and 5. Replace the rows of the period, all or nothing.
+    // 4 and 5. Replace the rows of the period and their leave summary, all or
+    // nothing: a stop or a failure at any point keeps the previous rows.
     report(progress, 60, "حذف اطلاعات قبل کارمندان ");
     {
         db::Transaction tx(db);
-        DeleteResults(db, period.first, period.last, s.Filter);
+        DeleteResults(db, period.first, period.last, s.persons);
         report(progress, 80, "ذخيره کارکرد کارمندان");
         db::BatchInsert insert(db, "IOFILEREPORT", ResultColumns());
         for (size_t i = 0; i < persons.size(); ++i) {
@@ -126,13 +127,18 @@ RunReport CalculatePersons(
         }
         insert.flush();
         result.rows = insert.written();
+        if (request.summary) {
+            report(progress, 95, kSummaryStatus);
+            if (!CalMorkhasiMamooriat(db, s.days, s.scope, &stop)) {
+                result.stopped = true;
+                return result; // the transaction rolls back
+            }
+        }
+        if (stop) {
+            result.stopped = true;
+            return result;
+        }
         tx.commit();
-    }
-
-    if (request.summary) {
-        const int type = s.scope == Scope::Person ? 1 : s.scope == Scope::Group ? 2 : 3;
-        db::CalMorkhasiMamooriat(
-            db, s.FromDate, s.ToDate, type, type == 1 ? s.PersonId : 0, type == 2 ? s.GroupId : 0);
     }
     report(progress, 100, kRunFinishedMessage);
     return result;

@@ -16,7 +16,7 @@ class Database;
 namespace qelvan::calc {
 
 struct RunRequest {
-    WorkSelection selection; // resolved
+    WorkSelection selection;
     bool rounding = false; // the rounding variant of punch loading
     bool summary = true; // afterwards, the leave and mission summary of the rows
 };
@@ -32,11 +32,13 @@ struct RunReport {
 using RunProgress = std::function<void(int percent, const QString& status)>;
 
 inline constexpr const char* kRunFinishedMessage = "عمليات به پايان رسيد";
+inline constexpr const char* kSummaryStatus = "محاسبه مرخصي و ماموريت";
 inline constexpr const char* kRunStoppedMessage = "عمليات محاسبه متوقف شد؛ نتايج قبلي دست نخورده ماند";
 
 // Loads, pairs and computes the selection's employees over its period, then
-// replaces their result rows of the period in one transaction: a stop or a
-// failure leaves the old rows. Stops between steps (and between employees)
+// replaces their result rows of the period, with the leave and mission
+// summary of those rows, in one transaction: a stop or a failure leaves the
+// old rows and their summaries. Stops between steps (and between employees)
 // when `stop` is set. Database failures throw UserError.
 RunReport CalculatePersons(db::Database& db, const RunRequest& request, const std::atomic<bool>& stop,
     const RunProgress& progress = {});

@@ -4,6 +4,7 @@
 #include "core/user_error.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/employment.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -28,9 +29,9 @@ HourlyReport CalculateHourlySpans(db::Database& db, const WorkSelection& selecti
             "SELECT PERSONELSID, PERSONELSCODE, PERSONELSTARIKHTARK FROM IOPERSONELS ORDER BY PERSONELSID");
         db::Database::run(q);
         while (q.next()) {
-            if (!db::IsBlank(q.value(2)))
+            if (!db::StillEmployed(q.value(2)))
                 continue;
-            if (!selection.Filter.includes(q.value(0).toInt()))
+            if (!selection.persons.includes(q.value(0).toInt()))
                 continue;
             const QString card = q.value(1).toString();
             if (!builders.contains(card)) {

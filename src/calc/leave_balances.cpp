@@ -27,10 +27,10 @@ int number(const QVariant& v)
     return v.isNull() ? 0 : v.toInt();
 }
 
-BalanceReport run(db::Database& db, const BalanceScope& scope, const QString& toJalali, bool settle)
+BalanceReport run(db::Database& db, const WorkSelection& selection, bool settle)
 {
-    if (!TryJalaliToDayNumber(toJalali.trimmed().toStdString()))
-        throw UserError(std::string(kWrongDateMessage));
+    const PersonScope& scope = selection.scope;
+    const QString toJalali = selection.days.lastText();
     const int minutesPerDay = db::MinutesPerWorkingDay(db);
     BalanceReport report;
 
@@ -45,12 +45,12 @@ BalanceReport run(db::Database& db, const BalanceScope& scope, const QString& to
         QString sql = "SELECT PERSONELSID, PERSONELSCODE, PERSONELSTARIKHESTEKHDAM, MaxMamoryat, "
                       "ModMamoryat, Maxyear "
                       "FROM IOPERSONELS WHERE IsActive = 1";
-        if (scope.kind == BalanceScope::Kind::Person)
+        if (scope.kind == PersonScope::Kind::Person)
             sql += " AND PERSONELSID = ?";
-        else if (scope.kind == BalanceScope::Kind::Group)
+        else if (scope.kind == PersonScope::Kind::Group)
             sql += " AND GROUPSID = ?";
         QSqlQuery q = db.prepare(sql + " ORDER BY PERSONELSID");
-        if (scope.kind != BalanceScope::Kind::Everyone)
+        if (scope.kind != PersonScope::Kind::Everyone)
             q.addBindValue(scope.id);
         db::Database::run(q);
         while (q.next()) {
@@ -126,14 +126,14 @@ BalanceReport run(db::Database& db, const BalanceScope& scope, const QString& to
 
 } // namespace
 
-BalanceReport ComputeLeaveBalances(db::Database& db, const BalanceScope& scope, const QString& toJalali)
+BalanceReport ComputeLeaveBalances(db::Database& db, const WorkSelection& selection)
 {
-    return run(db, scope, toJalali, false);
+    return run(db, selection, false);
 }
 
-BalanceReport SettleLeave(db::Database& db, const BalanceScope& scope, const QString& toJalali)
+BalanceReport SettleLeave(db::Database& db, const WorkSelection& selection)
 {
-    return run(db, scope, toJalali, true);
+    return run(db, selection, true);
 }
 
 } // namespace qelvan::calc

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "calc/work_selection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -11,13 +13,6 @@ class Database;
 }
 
 namespace qelvan::calc {
-
-// Whom the balance commands cover: active employees, all of them, one, or
-// the members of one group.
-struct BalanceScope {
-    enum class Kind { Everyone, Person, Group } kind = Kind::Everyone;
-    int id = 0;
-};
 
 struct BalanceReport {
     QStringList warnings; // one line per employee that could not be computed
@@ -31,12 +26,13 @@ inline constexpr const char* kConfirmMessage = "آيا مطمئن هستيد؟";
 inline constexpr const char* kBalancesDoneMessage = "محاسبات انجام شد";
 
 // Rebuilds Tbl_BaghiMorkhasi: every stored balance goes, then the month-by-
-// month balances of the scope's employees up to the month of `toJalali`.
-// One transaction.
-BalanceReport ComputeLeaveBalances(db::Database& db, const BalanceScope& scope, const QString& toJalali);
+// month balances of the scope's employees whose IsActive is set, up to the
+// month of the selection's last day (its first day is not used). One
+// transaction.
+BalanceReport ComputeLeaveBalances(db::Database& db, const WorkSelection& selection);
 
 // Recomputes, then records each employee's latest balance in
 // Tbl_CloseMorkhasi with today's date. One transaction.
-BalanceReport SettleLeave(db::Database& db, const BalanceScope& scope, const QString& toJalali);
+BalanceReport SettleLeave(db::Database& db, const WorkSelection& selection);
 
 } // namespace qelvan::calc

@@ -53,6 +53,11 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, bool outIsT
     for (const Command& c : allCommands()) {
         if (c.name != name)
             continue;
+        if (rest.contains("--help") || rest.contains("-h")) {
+            out << "qelvan-cli " << c.name << ' ' << c.usage << "\n    " << c.summary << '\n';
+            out.flush();
+            return kExitOk;
+        }
         int status = kExitFailed;
         try {
             status = c.run(ctx, rest);

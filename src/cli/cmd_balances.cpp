@@ -14,22 +14,11 @@ namespace qelvan::cli {
 
 namespace {
 
-calc::BalanceScope scopeOf(const Arguments& args)
+// The balances run up to one date: a selection of that single day.
+calc::WorkSelection balanceSelection(db::Database& db, const Arguments& args)
 {
-    if (args.hasValue("--person") && args.hasValue("--group"))
-        throw UsageError{"--person و --group با هم داده نمي شوند"};
-    calc::BalanceScope scope;
-    for (const char* name : {"--person", "--group"}) {
-        if (!args.hasValue(name))
-            continue;
-        bool ok = false;
-        scope.id = args.value(name).toInt(&ok);
-        if (!ok || scope.id <= 0)
-            throw UsageError{QString(name) + " بايد يک عدد مثبت باشد"};
-        scope.kind = QString(name) == "--person" ? calc::BalanceScope::Kind::Person
-                                                 : calc::BalanceScope::Kind::Group;
-    }
-    return scope;
+    const int32_t to = calc::ParseDay(args.value("--to"));
+    return calc::ResolveSelection(db, calc::DayRange{to, to}, ScopeFromArguments(args));
 }
 
 void printBalances(Context& ctx, db::Database& database, const calc::BalanceReport& report)
@@ -68,9 +57,9 @@ int runBalances(Context& ctx, const QStringList& rawArgs)
     const Arguments args(rawArgs, {}, {"--to", "--person", "--group"});
     if (!args.positional().isEmpty() || !args.hasValue("--to"))
         throw UsageError{};
-    const calc::BalanceScope scope = scopeOf(args);
+    ScopeFromArguments(args);
     db::Database database = openDatabase(ctx);
-    const calc::BalanceReport report = calc::ComputeLeaveBalances(database, scope, args.value("--to"));
+    const calc::BalanceReport report = calc::ComputeLeaveBalances(database, balanceSelection(database, args));
     printBalances(ctx, database, report);
     return kExitOk;
 }
@@ -80,11 +69,11 @@ int runSettle(Context& ctx, const QStringList& rawArgs)
     const Arguments args(rawArgs, {"--yes"}, {"--to", "--person", "--group"});
     if (!args.positional().isEmpty() || !args.hasValue("--to"))
         throw UsageError{};
-    const calc::BalanceScope scope = scopeOf(args);
+    ScopeFromArguments(args);
     if (!args.has("--yes"))
         throw UsageError{QString(calc::kConfirmMessage) + " (--yes)"};
     db::Database database = openDatabase(ctx);
-    const calc::BalanceReport report = calc::SettleLeave(database, scope, args.value("--to"));
+    const calc::BalanceReport report = calc::SettleLeave(database, balanceSelection(database, args));
     if (!ctx.json && !ctx.quiet)
         ctx.out << QString("تسويه ثبت شد براي %1 نفر").arg(report.settled) << '\n';
     printBalances(ctx, database, report);
@@ -102,8 +91,8 @@ int runHourly(Context& ctx, const QStringList& rawArgs)
     QSqlQuery q
         = database.prepare("SELECT cardno, Datein, InTime, dateout, OutTime, SumTime FROM Temp_Calctime "
                            "WHERE Datein >= ? AND Datein <= ? ORDER BY cardno, Datein, InTime");
-    q.addBindValue(selection.FromJalali);
-    q.addBindValue(selection.ToJalali);
+    q.addBindValue(selection.days.firstText());
+    q.addBindValue(selection.days.lastText());
     db::Database::run(q);
     QJsonArray spans;
     auto minutes = [](const QVariant& v) { return QString::fromStdString(calc::MinutesToText(v.toInt())); };

@@ -15,14 +15,6 @@ namespace qelvan::cli {
 
 namespace {
 
-bool exists(db::Database& db, const QString& sql, int id)
-{
-    QSqlQuery q = db.prepare(sql);
-    q.addBindValue(id);
-    db::Database::run(q);
-    return q.next();
-}
-
 int positiveId(const Arguments& args, const QString& name)
 {
     bool ok = false;
@@ -34,32 +26,21 @@ int positiveId(const Arguments& args, const QString& name)
 
 } // namespace
 
-calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args)
+calc::PersonScope ScopeFromArguments(const Arguments& args)
 {
-    if (!args.hasValue("--from") || !args.hasValue("--to"))
-        throw UserError(calc::kNoPeriodMessage);
     if (args.hasValue("--person") && args.hasValue("--group"))
         throw UsageError{"--person و --group با هم داده نمي شوند"};
-    calc::WorkSelection s;
-    s.FromJalali = args.value("--from");
-    s.ToJalali = args.value("--to");
-    if (args.hasValue("--person")) {
-        s.scope = calc::Scope::Person;
-        s.PersonId = positiveId(args, "--person");
-        s.PersonIndex = 0;
-        if (!exists(db, "SELECT 1 FROM IOPERSONELS WHERE PERSONELSID = ?", s.PersonId))
-            throw UserError("کارمندي با اين شناسه وجود ندارد", std::to_string(s.PersonId));
-    } else if (args.hasValue("--group")) {
-        s.scope = calc::Scope::Group;
-        s.GroupId = positiveId(args, "--group");
-        s.GroupIndex = 0;
-        if (!exists(db, "SELECT 1 FROM IOGROUPS WHERE GROUPSID = ?", s.GroupId))
-            throw UserError("گروهي با اين شناسه وجود ندارد", std::to_string(s.GroupId));
-    }
-    calc::ResolveWorkSelection(db, s);
-    if (s.FromDay > s.ToDay)
-        throw UserError("از تاريخ بعد از تا تاريخ است");
-    return s;
+    if (args.hasValue("--person"))
+        return calc::PersonScope::person(positiveId(args, "--person"));
+    if (args.hasValue("--group"))
+        return calc::PersonScope::group(positiveId(args, "--group"));
+    return calc::PersonScope::everyone();
+}
+
+calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args)
+{
+    const calc::PersonScope scope = ScopeFromArguments(args);
+    return calc::ResolveSelection(db, args.value("--from"), args.value("--to"), scope);
 }
 
 namespace {

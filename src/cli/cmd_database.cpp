@@ -2,7 +2,7 @@
 
 #include "core/user_error.h"
 #include "db/schema_setup.h"
-#include "db/users.h"
+#include "masterdata/users.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +22,7 @@ int runInit(Context& ctx, const QStringList& rawArgs)
     QString admin;
     if (!db::HasUsers(database)) {
         admin = args.value("--admin", "admin");
-        db::AddUser(database, admin, readNewPassword(args), *db::ParseRights("all"));
+        masterdata::AddUser(database, admin, readNewPassword(args), *db::ParseRights("all"));
     }
     if (ctx.json) {
         ctx.out << QJsonDocument(

@@ -87,6 +87,7 @@ const std::vector<Command>& allCommands()
         addDemoCommand(list);
         addImportCommand(list);
         addBalanceCommands(list);
+        addReferenceCommand(list);
         return list;
     }();
     return commands;

@@ -61,8 +61,10 @@ const std::vector<Command>& allCommands();
 // The database named by --db, QELVAN_DB or DBpath.txt (created when missing).
 db::Database openDatabase(const Context& ctx);
 
-// The period and scope of --from, --to, --person and --group, resolved;
-// refuses an unknown employee or group and a period that runs backwards.
+// The scope of --person ID or --group ID; everyone without either.
+calc::PersonScope ScopeFromArguments(const Arguments& args);
+// The period and scope of --from, --to, --person and --group, resolved as the
+// windows resolve theirs: the same checks and messages.
 calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args);
 
 // A password from --password-file (its first line) or typed twice without echo.
@@ -77,5 +79,6 @@ void addCalcCommand(std::vector<Command>& commands);
 void addDemoCommand(std::vector<Command>& commands);
 void addImportCommand(std::vector<Command>& commands);
 void addBalanceCommands(std::vector<Command>& commands);
+void addReferenceCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

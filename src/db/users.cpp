@@ -157,56 +157,6 @@ bool HasUsers(Database& db)
     return q.next() && q.value(0).toInt() > 0;
 }
 
-int AddUser(Database& db, const QString& loginName, const QString& password,
-    const std::array<bool, kRightCount>& rights)
-{
-    const QString name = loginName.trimmed();
-    if (name.isEmpty())
-        throw UserError("نام کاربري را وارد نماييد");
-    if (password.isEmpty())
-        throw UserError(kEmptyPasswordMessage);
-    Transaction tx(db);
-    QSqlQuery exists = db.prepare("SELECT COUNT(*) FROM IOUSERS WHERE LOWER(USERLOGINNAME) = LOWER(?)");
-    exists.addBindValue(name);
-    Database::run(exists);
-    if (exists.next() && exists.value(0).toInt() > 0)
-        throw UserError(kDuplicateUserMessage);
-    QStringList marks;
-    for (int i = 0; i < kRightCount; ++i)
-        marks << "?";
-    QSqlQuery insert = db.prepare("INSERT INTO IOUSERS (USERLOGINNAME, USERPASSWORD, " + rightsSelect()
-        + ") VALUES (?, ?, " + marks.join(", ") + ")");
-    insert.addBindValue(name);
-    insert.addBindValue(HashPassword(password));
-    for (bool r : rights)
-        insert.addBindValue(r ? 1 : 0);
-    Database::run(insert);
-    QSqlQuery id = db.prepare("SELECT MAX(IOUSERID) FROM IOUSERS WHERE USERLOGINNAME = ?");
-    id.addBindValue(name);
-    Database::run(id);
-    const int userId = id.next() ? id.value(0).toInt() : 0;
-    tx.commit();
-    return userId;
-}
-
-void SetPassword(Database& db, const QString& loginName, const QString& password)
-{
-    if (password.isEmpty())
-        throw UserError(kEmptyPasswordMessage);
-    QSqlQuery q = db.prepare("SELECT IOUSERID FROM IOUSERS WHERE LOWER(USERLOGINNAME) = LOWER(?)");
-    q.addBindValue(loginName.trimmed());
-    Database::run(q);
-    std::vector<int> ids;
-    while (q.next())
-        ids.push_back(q.value(0).toInt());
-    if (ids.empty())
-        throw UserError(kUnknownUserMessage);
-    Transaction tx(db);
-    for (int id : ids)
-        storeHash(db, id, password);
-    tx.commit();
-}
-
 std::vector<AppUser> ListUsers(Database& db)
 {
     QSqlQuery q

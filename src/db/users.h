@@ -57,11 +57,6 @@ bool IsPasswordHash(const QString& stored);
 AppUser Login(Database& db, const QString& loginName, const QString& password);
 
 bool HasUsers(Database& db);
-// Adds a user; throws on a duplicate name or an empty password.
-int AddUser(Database& db, const QString& loginName, const QString& password,
-    const std::array<bool, kRightCount>& rights);
-// Stores the hash of a new password for the user with this name.
-void SetPassword(Database& db, const QString& loginName, const QString& password);
 std::vector<AppUser> ListUsers(Database& db);
 
 } // namespace qelvan::db

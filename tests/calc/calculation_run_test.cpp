@@ -39,18 +39,29 @@ protected:
     }
 
     static RunReport Calculate(db::Database& db, const char* from, const char* to,
-        Scope scope = Scope::Everyone, int id = 0, const std::atomic<bool>* stopFlag = nullptr,
+        PersonScope scope = PersonScope::everyone(), const std::atomic<bool>* stopFlag = nullptr,
         const RunProgress& progress = {})
     {
         RunRequest request;
-        request.selection.FromJalali = from;
-        request.selection.ToJalali = to;
-        request.selection.scope = scope;
-        request.selection.PersonId = scope == Scope::Person ? id : 0;
-        request.selection.GroupId = scope == Scope::Group ? id : 0;
-        ResolveWorkSelection(db, request.selection);
+        request.selection = ResolveSelection(db, from, to, scope);
         static const std::atomic<bool> never{false};
         return CalculatePersons(db, request, stopFlag ? *stopFlag : never, progress);
+    }
+
+    // Makes every statement of the kind fail for person 3 (a full disk, say).
+    static void Refuse(db::Database& db, const char* when)
+    {
+        if (db.endpoint().engine == db::Engine::SQLite) {
+            db.exec(QString("CREATE TRIGGER refuse BEFORE %1 ON IOFILEREPORT WHEN NEW.PersonID = 3 "
+                            "BEGIN SELECT RAISE(ABORT, 'disk full'); END")
+                        .arg(when));
+        } else {
+            db.exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.PersonID = 3 THEN "
+                    "RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+            db.exec(QString(
+                "CREATE TRIGGER refuse BEFORE %1 ON IOFILEREPORT FOR EACH ROW EXECUTE FUNCTION refuse()")
+                        .arg(when));
+        }
     }
 };
 
@@ -63,7 +74,7 @@ TEST_P(CalculationRunTest, OnePersonReplacesExactlyThatPersonsRowsOfThePeriod)
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 80);
     db.exec("UPDATE IOFILEREPORT SET ShiftName = 'old'");
 
-    const RunReport one = Calculate(db, "1403/07/05", "1403/07/14", Scope::Person, 2);
+    const RunReport one = Calculate(db, "1403/07/05", "1403/07/14", PersonScope::person(2));
     EXPECT_EQ(one.persons, 1);
     EXPECT_EQ(one.rows, 10);
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 80);
@@ -93,7 +104,7 @@ TEST_P(CalculationRunTest, AStopDuringLoadingLeavesTheOldRows)
     db.exec("UPDATE IOFILEREPORT SET ShiftName = 'old'");
     std::atomic<bool> stop{false};
     const RunReport r = Calculate(
-        db, "1403/07/01", "1403/07/10", Scope::Everyone, 0, &stop, [&](int percent, const QString&) {
+        db, "1403/07/01", "1403/07/10", PersonScope::everyone(), &stop, [&](int percent, const QString&) {
             if (percent == 0)
                 stop = true;
         });
@@ -108,7 +119,7 @@ TEST_P(CalculationRunTest, AStopWhileStoringRollsBack)
     db.exec("UPDATE IOFILEREPORT SET ShiftName = 'old'");
     std::atomic<bool> stop{false};
     const RunReport r = Calculate(
-        db, "1403/07/01", "1403/07/10", Scope::Everyone, 0, &stop, [&](int percent, const QString&) {
+        db, "1403/07/01", "1403/07/10", PersonScope::everyone(), &stop, [&](int percent, const QString&) {
             if (percent > 80)
                 stop = true;
         });
@@ -122,14 +133,7 @@ TEST_P(CalculationRunTest, AFailureWhileStoringLeavesTheOldRows)
     db::Database db = OpenWithDemo("1403/07/01", "1403/07/10");
     Calculate(db, "1403/07/01", "1403/07/10");
     db.exec("UPDATE IOFILEREPORT SET ShiftName = 'old'");
-    if (db.endpoint().engine == db::Engine::SQLite) {
-        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON IOFILEREPORT WHEN NEW.PersonID = 3 "
-                "BEGIN SELECT RAISE(ABORT, 'disk full'); END");
-    } else {
-        db.exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF NEW.PersonID = 3 THEN "
-                "RAISE EXCEPTION 'disk full'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
-        db.exec("CREATE TRIGGER refuse BEFORE INSERT ON IOFILEREPORT FOR EACH ROW EXECUTE FUNCTION refuse()");
-    }
+    Refuse(db, "INSERT");
     try {
         Calculate(db, "1403/07/01", "1403/07/10");
         ADD_FAILURE() << "no error";
@@ -154,34 +158,89 @@ TEST_P(CalculationRunTest, APeriodAcrossTheNewYearFindsEveryDayOfTheShiftsCalend
     EXPECT_EQ(Scalar(db, "SELECT DayType FROM IOFILEREPORT WHERE PersonID = 1 AND Date = '1403/12/22'"), 0);
 }
 
+TEST_P(CalculationRunTest, AFailureOrAStopDuringTheLeaveSummaryKeepsTheOldRowsAndSummaries)
+{
+    db::Database db = OpenWithDemo("1403/07/01", "1403/07/10");
+    Calculate(db, "1403/07/01", "1403/07/10");
+    db.exec("UPDATE IOFILEREPORT SET ShiftName = 'old', MorkhasiRoozaneh = 7");
+    auto unchanged = [&] {
+        EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 40);
+        EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE ShiftName = 'old'"), 40);
+        EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE MorkhasiRoozaneh = 7"), 40);
+    };
+
+    // A stop once the rows are written, while their summary is computed.
+    std::atomic<bool> stop{false};
+    const RunReport r = Calculate(
+        db, "1403/07/01", "1403/07/10", PersonScope::everyone(), &stop, [&](int, const QString& status) {
+            if (status == kSummaryStatus)
+                stop = true;
+        });
+    EXPECT_TRUE(r.stopped);
+    unchanged();
+
+    // The summary's updates refused: the inserted rows go too.
+    Refuse(db, "UPDATE");
+    try {
+        Calculate(db, "1403/07/01", "1403/07/10");
+        ADD_FAILURE() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_NE(e.detail().find("disk full"), std::string::npos) << e.detail();
+    }
+    unchanged();
+}
+
 TEST_P(CalculationRunTest, AGroupWhoseMembersAllLeftSelectsNobody)
 {
     db::Database db = OpenWithDemo("1403/07/01", "1403/07/05", 3);
     db.exec("UPDATE IOPERSONELS SET PERSONELSTARIKHTARK = '1403/06/01' WHERE GROUPSID = 1");
-    WorkSelection s;
-    s.FromJalali = "1403/07/01";
-    s.ToJalali = "1403/07/05";
-    s.scope = Scope::Group;
-    s.GroupId = 1;
-    ResolveWorkSelection(db, s);
-    EXPECT_EQ(s.PersonIdList(), "0");
-    EXPECT_EQ(s.CardCodeList(), "''");
-    EXPECT_FALSE(s.Filter.isEveryone());
-    EXPECT_FALSE(s.Filter.includes(1));
-    EXPECT_EQ(Calculate(db, "1403/07/01", "1403/07/05", Scope::Group, 1).persons, 0);
+    WorkSelection s = ResolveSelection(db, "1403/07/01", "1403/07/05", PersonScope::group(1));
+    EXPECT_TRUE(s.cardCodes.isEmpty());
+    EXPECT_FALSE(s.persons.isEveryone());
+    EXPECT_FALSE(s.persons.includes(1));
+    EXPECT_EQ(Calculate(db, "1403/07/01", "1403/07/05", PersonScope::group(1)).persons, 0);
 
-    s.scope = Scope::Person;
-    s.PersonId = 1;
-    ResolveWorkSelection(db, s);
-    EXPECT_EQ(s.PersonIdList(), "1");
-    EXPECT_EQ(s.CardCodeList(), ""); // left: no code, but still the id
-    s.FromJalali = "    /  /  ";
-    try {
-        ResolveWorkSelection(db, s);
-        ADD_FAILURE();
-    } catch (const UserError& e) {
-        EXPECT_EQ(e.message(), kNoPeriodMessage);
+    s = ResolveSelection(db, "1403/07/01", "1403/07/05", PersonScope::person(1));
+    EXPECT_EQ(s.persons.ids(), QList<int>{1});
+    EXPECT_TRUE(s.cardCodes.isEmpty()); // left: no code, but still the id
+    EXPECT_EQ(s.days.firstGregorianText(), "2024/09/22");
+    EXPECT_EQ(s.days.lastText(), "1403/07/05");
+}
+
+TEST_P(CalculationRunTest, TheSelectionRefusesWhatItCannotRead)
+{
+    db::Database db = OpenWithDemo("1403/07/01", "1403/07/05", 2);
+    struct Case {
+        const char* from;
+        const char* to;
+        PersonScope scope;
+        const char* message; // the start of the Persian message
+    };
+    const Case cases[] = {
+        {"    /  /  ", "1403/07/05", PersonScope::everyone(), kNoPeriodMessage},
+        {"1403/07/01", "", PersonScope::everyone(), kNoPeriodMessage},
+        {"1403/07/05", "1403/07/01", PersonScope::everyone(), kReversedPeriodMessage},
+        {"1403/13/01", "1403/07/05", PersonScope::everyone(), "تاريخ اشتباه است"},
+        {"1404/12/30", "1404/12/30", PersonScope::everyone(), "تاريخ اشتباه است"}, // 1404 is a common year
+        {"1403/07/  ", "1403/07/05", PersonScope::everyone(), "تاريخ اشتباه است"},
+        {"2024/09/22", "2024/09/30", PersonScope::everyone(), "سال 2024 سال شمسي نيست"},
+        {"0302/01/01", "1403/07/05", PersonScope::everyone(), "سال 302 خارج از بازه"},
+        {"1403/07/01", "1403/07/05", PersonScope::person(999), kUnknownPersonMessage},
+        {"1403/07/01", "1403/07/05", PersonScope::group(999), kUnknownGroupMessage},
+    };
+    for (const Case& c : cases) {
+        try {
+            ResolveSelection(db, c.from, c.to, c.scope);
+            ADD_FAILURE() << c.from << " " << c.to << " accepted";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message().rfind(c.message, 0), 0u) << c.from << " " << c.to << ": " << e.message();
+        }
     }
+    // Persian digits and the Gregorian form read as the same days.
+    const DayRange persian = ParsePeriod("۱۴۰۳/۰۷/۰۱", "1403/7/5");
+    EXPECT_EQ(persian.first, JalaliToDayNumber("1403/07/01"));
+    EXPECT_EQ(persian.last, JalaliToDayNumber("1403/07/05"));
+    EXPECT_EQ(ParsePeriod("2024-09-22", "2024-09-26").first, persian.first);
 }
 
 TEST_P(CalculationRunTest, StoredFiguresOfAKnownDay)

@@ -48,13 +48,19 @@ protected:
         return v;
     }
 
+    WorkSelection upTo(const char* date, PersonScope scope = PersonScope::everyone())
+    {
+        const int32_t day = ParseDay(date);
+        return ResolveSelection(db(), DayRange{day, day}, scope);
+    }
+
 private:
     std::unique_ptr<db::Database> db_;
 };
 
 TEST_P(LeaveBalancesTest, RecomputesTheScopeAndEmptiesTheRest)
 {
-    const BalanceReport all = ComputeLeaveBalances(db(), {}, "1403/02/10");
+    const BalanceReport all = ComputeLeaveBalances(db(), upTo("1403/02/10"));
     EXPECT_EQ(all.persons, 2);
     EXPECT_EQ(all.warnings, QStringList{"00000003" + QString(kNoHireDateWarning)});
     const auto first = rows(1);
@@ -62,14 +68,14 @@ TEST_P(LeaveBalancesTest, RecomputesTheScopeAndEmptiesTheRest)
     EXPECT_EQ(first.back(), (std::pair<QString, qint64>{"1403/02", 1200}));
     EXPECT_EQ(rows(2).size(), 2u);
 
-    ComputeLeaveBalances(db(), {BalanceScope::Kind::Person, 2}, "1403/02/10");
+    ComputeLeaveBalances(db(), upTo("1403/02/10", PersonScope::person(2)));
     EXPECT_TRUE(rows(1).empty()); // the table is a cache of the last recomputation
     EXPECT_EQ(rows(2).back().second, 400);
 }
 
 TEST_P(LeaveBalancesTest, SettlementRecordsEachEmployeesLatestMonth)
 {
-    const BalanceReport settled = SettleLeave(db(), {}, "1403/02/10");
+    const BalanceReport settled = SettleLeave(db(), upTo("1403/02/10"));
     EXPECT_EQ(settled.settled, 2);
     QSqlQuery q(db().sql());
     ASSERT_TRUE(q.exec(
@@ -83,7 +89,7 @@ TEST_P(LeaveBalancesTest, SettlementRecordsEachEmployeesLatestMonth)
     EXPECT_EQ(q.value(2).toInt(), 400);
     EXPECT_FALSE(q.next());
     // The settled minutes come off that month in later recomputations.
-    ComputeLeaveBalances(db(), {}, "1403/03/10");
+    ComputeLeaveBalances(db(), upTo("1403/03/10"));
     EXPECT_EQ(rows(1).back(), (std::pair<QString, qint64>{"1403/03", 150}));
 }
 
@@ -97,10 +103,7 @@ TEST_P(LeaveBalancesTest, HourlySpansOfTheSelection)
         q.addBindValue(time);
         db::Database::run(q);
     }
-    WorkSelection s;
-    s.FromJalali = "1403/01/01";
-    s.ToJalali = "1403/01/31";
-    ResolveWorkSelection(db(), s);
+    const WorkSelection s = ResolveSelection(db(), "1403/01/01", "1403/01/31", PersonScope::everyone());
     const HourlyReport r = CalculateHourlySpans(db(), s, false);
     EXPECT_EQ(r.persons, 3);
     EXPECT_EQ(r.spans, 2);

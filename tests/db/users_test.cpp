@@ -1,6 +1,7 @@
 #include "db/users.h"
 
 #include "core/user_error.h"
+#include "masterdata/users.h"
 #include "support/test_database.h"
 
 #include <QSqlQuery>
@@ -10,6 +11,8 @@
 namespace qelvan::db {
 namespace {
 
+using masterdata::AddUser;
+using masterdata::SetPassword;
 using testing::EngineTest;
 
 class UsersTest : public EngineTest { };
@@ -73,26 +76,6 @@ TEST_P(UsersTest, APlainPasswordOfAnOlderDatabaseIsAcceptedOnceAndHashed)
     ASSERT_TRUE(q.next());
     EXPECT_TRUE(IsPasswordHash(q.value(0).toString()));
     EXPECT_EQ(Login(db, "old", "1234").id, user.id);
-}
-
-TEST_P(UsersTest, RefusesDuplicatesEmptyPasswordsAndUnknownUsers)
-{
-    Database db = scratch().open();
-    EXPECT_FALSE(HasUsers(db));
-    AddUser(db, "admin", "x", rightsOf({}));
-    EXPECT_TRUE(HasUsers(db));
-    auto messageOf = [](auto&& action) {
-        try {
-            action();
-        } catch (const UserError& e) {
-            return e.message();
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(messageOf([&] { AddUser(db, "ADMIN", "y", rightsOf({})); }), kDuplicateUserMessage);
-    EXPECT_EQ(messageOf([&] { AddUser(db, "second", "", rightsOf({})); }), kEmptyPasswordMessage);
-    EXPECT_EQ(messageOf([&] { SetPassword(db, "ghost", "z"); }), kUnknownUserMessage);
-    EXPECT_EQ(ListUsers(db).size(), 1u);
 }
 
 TEST(Rights, ParsesNamesAllAndNone)

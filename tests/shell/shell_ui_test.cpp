@@ -2,27 +2,32 @@
 
 #include "calc/calculation_run.h"
 #include "calendar/jalali_day_number.h"
+#include "cli/cli_runner.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/users.h"
 #include "demo/demo_data.h"
+#include "masterdata/ui/simple_editor.h"
+#include "masterdata/users.h"
 #include "shell/ui/application.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/login_dialog.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/master_detail_window.h"
-#include "shell/ui/simple_editor.h"
+#include "shell/ui/selection_widgets.h"
 #include "shell/ui/users_window.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -30,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace qelvan;
 using namespace qelvan::shell::ui;
@@ -61,12 +67,21 @@ private:
 
     db::Endpoint endpoint() const { return db::Endpoint::parse(connection_); }
 
+    // One number from the database; a query that fails fails the test.
     int scalar(const QString& sql)
     {
         QSqlQuery q(db_->sql());
-        q.exec(sql);
-        q.next();
+        if (!q.exec(sql) || !q.next())
+            throw std::runtime_error(
+                "query failed: " + sql.toStdString() + ": " + q.lastError().text().toStdString());
         return q.value(0).toInt();
+    }
+
+    // The first line of what the headless program says on this database.
+    QString cliMessage(QStringList args)
+    {
+        const auto r = testing::runCli(QStringList{"--db", connection_} + args);
+        return r.err.trimmed();
     }
 
 private slots:
@@ -75,8 +90,8 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         connection_ = "Provider=SQLite;Data Source=" + dir_.filePath("IODB.sqlite");
         db_ = std::make_unique<db::Database>(db::Database::open(connection_));
-        db::AddUser(*db_, "admin", "Secret-1", *db::ParseRights("all"));
-        db::AddUser(*db_, "nobody", "Secret-2", *db::ParseRights("none"));
+        masterdata::AddUser(*db_, "admin", "Secret-1", *db::ParseRights("all"));
+        masterdata::AddUser(*db_, "nobody", "Secret-2", *db::ParseRights("none"));
         demo::DemoOptions o;
         o.employees = 300;
         o.firstDay = JalaliToDayNumber("1403/07/01");
@@ -131,23 +146,70 @@ private slots:
         w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/10");
         person->setChecked(true);
         persons->setCurrentIndex(0);
-        const calc::WorkSelection s = w.prepareWorkSelection();
-        QCOMPARE(s.scope, calc::Scope::Person);
-        QCOMPARE(s.PersonIdList(), QString::number(persons->currentData().toInt()));
-        QCOMPARE(s.FromGregorianText, QString("2024/09/22"));
+        const calc::WorkSelection s = w.workSelection();
+        QVERIFY(s.scope.kind == calc::PersonScope::Kind::Person);
+        QCOMPARE(s.persons.ids(), QList<int>{persons->currentData().toInt()});
+        QCOMPARE(s.days.firstGregorianText(), QString("2024/09/22"));
+        // The person button without a chosen row stands for everyone.
+        group->setChecked(true);
+        QVERIFY(w.workSelection().persons.isEveryone());
 
         w.findChild<JalaliDateEdit*>("txtToDate")->clear();
         try {
-            w.prepareWorkSelection();
+            w.workSelection();
             QFAIL("an empty period was accepted");
         } catch (const UserError& e) {
             QCOMPARE(QString::fromStdString(e.message()), QString(calc::kNoPeriodMessage));
         }
     }
 
+    void windowAndCommandLineRefuseABackwardPeriodAlike()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/10");
+        w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/01");
+        QVERIFY(w.runCommand("LblCalcAllPerson"));
+        QVERIFY(!w.busy());
+        QVERIFY(w.shownMessages.last().startsWith(calc::kReversedPeriodMessage));
+        QCOMPARE(cliMessage({"calc", "--from", "1403/07/10", "--to", "1403/07/01"}), w.shownMessages.last());
+    }
+
+    void commandsComeFromTheRegistry()
+    {
+        CommandRegistry r;
+        int ran = 0;
+        r.add({"A", "الف", "گروه", CommandPage::Commands, db::Right::SMS, nullptr, {}, false});
+        r.add({"B", "ب", "گروه", CommandPage::Commands, {}, [&](CommandHost&) { ++ran; }, {}, false});
+        r.add({"T", "ت", "بالا", CommandPage::TopBar, db::Right::SMS, nullptr, "A", false});
+        {
+            // Not built yet: disabled with its hint, for every user; the top bar's copy too.
+            MainWindow w(endpoint(), everyRight(), r);
+            QVERIFY(!w.findChild<QPushButton*>("A")->isEnabled());
+            QCOMPARE(w.findChild<QPushButton*>("A")->toolTip(), QString(kSoonHint));
+            QVERIFY(!w.findChild<QToolButton*>("T")->isEnabled());
+            QVERIFY(!w.runCommand("A"));
+        }
+        // Its subsystem registers it: it takes the placeholder's place.
+        r.add({"A", "الف", "گروه", CommandPage::Commands, db::Right::SMS, [&](CommandHost&) { ran += 10; },
+            {}, false});
+        QCOMPARE(r.commands().front().id, QString("A"));
+        MainWindow none(endpoint(), userWith({}), r);
+        QVERIFY(!none.findChild<QPushButton*>("A")->isEnabled()); // the right is declared on the command
+        QVERIFY(!none.findChild<QToolButton*>("T")->isEnabled());
+        QVERIFY(!none.runCommand("A"));
+        QVERIFY(none.runCommand("B"));
+        MainWindow sms(endpoint(), userWith({db::Right::SMS}), r);
+        QVERIFY(sms.findChild<QToolButton*>("T")->isEnabled());
+        sms.findChild<QToolButton*>("T")->click();
+        QCOMPARE(ran, 11);
+        QVERIFY(sms.findChild<QAction*>("actA")->isEnabled()); // the menus follow the same rules
+        QVERIFY(!none.findChild<QAction*>("actA")->isEnabled());
+    }
+
     void dataEntryFlow()
     {
-        SimpleEditor editor(*db_, "IOPOSTS", "POSTID", "POSTNAME", "POSTCODE", "پست سازماني");
+        masterdata::ui::SimpleEditor editor(*db_, *masterdata::FindReferenceList("posts"));
         editor.setProperty("quietMessages", true);
         QSignalSpy messages(&editor, &DataEntryWindow::messageShown);
         QCOMPARE(editor.pages()->currentIndex(), 0);
@@ -188,18 +250,20 @@ private slots:
 
     void masterDetailWindowSavesTheDetailRowsWithTheMaster()
     {
-        shell::EntityDef master;
-        master.table = "IOCALENDERMASTER";
-        master.key = "CALENDERMASTERID";
+        FormDef master;
         master.title = "تقويم";
-        master.fields << shell::FieldDef{"CALENDERMASTERYEAR", "سال", shell::FieldKind::Integer, true, 4}
-                      << shell::FieldDef{"CALENDERMASTERNAME", "شرح", shell::FieldKind::Text, true, 100};
-        DetailDef detail{"IOCALENDERDETAIL", "CALENDERMASTERID",
-            {{"CALENDERDETAILMONTH", "ماه", shell::FieldKind::Integer, true, 2},
-                {"CALENDERDETAILIDAY", "روز", shell::FieldKind::Integer, true, 2},
-                {"CALENDERDETAILIDAYTYPE", "نوع روز", shell::FieldKind::Integer, true, 3}},
-            "CALENDERDETAILMONTH, CALENDERDETAILIDAY"};
-        MasterDetailWindow w(*db_, master, detail);
+        master.fields << FieldDef{"CALENDERMASTERYEAR", "سال", FieldKind::Integer, true, 4}
+                      << FieldDef{"CALENDERMASTERNAME", "شرح", FieldKind::Text, true, 100};
+        const QList<FieldDef> detail{{"CALENDERDETAILMONTH", "ماه", FieldKind::Integer, true, 2},
+            {"CALENDERDETAILIDAY", "روز", FieldKind::Integer, true, 2},
+            {"CALENDERDETAILIDAYTYPE", "نوع روز", FieldKind::Integer, true, 3}};
+        auto service = std::make_unique<masterdata::MasterDetailService>(*db_,
+            masterdata::StoredTable{
+                "IOCALENDERMASTER", "CALENDERMASTERID", {"CALENDERMASTERYEAR", "CALENDERMASTERNAME"}, {}},
+            masterdata::DetailTable{"IOCALENDERDETAIL", "CALENDERMASTERID",
+                {"CALENDERDETAILMONTH", "CALENDERDETAILIDAY", "CALENDERDETAILIDAYTYPE"},
+                "CALENDERDETAILMONTH, CALENDERDETAILIDAY"});
+        MasterDetailWindow w(std::move(service), master, detail);
         w.setProperty("quietMessages", true);
         w.action("insert")->trigger();
         qobject_cast<QLineEdit*>(w.editor("CALENDERMASTERYEAR"))->setText("1499");
@@ -236,7 +300,7 @@ private slots:
         qobject_cast<QLineEdit*>(users.editor("Password2"))->setText("abd");
         users.action("post")->trigger();
         QCOMPARE(messages.count(), 1);
-        QCOMPARE(messages.at(0).at(0).toString(), QString(kPasswordMismatchMessage));
+        QCOMPARE(messages.at(0).at(0).toString(), QString(masterdata::kPasswordMismatchMessage));
         QCOMPARE(users.mode(), DataEntryWindow::Browsing); // the change is undone
         QCOMPARE(scalar("SELECT COUNT(*) FROM IOUSERS"), before);
 
@@ -250,6 +314,22 @@ private slots:
         const db::AppUser clerk = db::Login(*db_, "clerk2", "abc");
         QVERIFY(clerk.has(db::Right::InOut));
         QVERIFY(!clerk.has(db::Right::Users));
+
+        // The same name again: the window and the command line say the same.
+        users.action("insert")->trigger();
+        qobject_cast<QLineEdit*>(users.editor("USERLOGINNAME"))->setText("CLERK2");
+        qobject_cast<QLineEdit*>(users.editor("Password1"))->setText("x");
+        qobject_cast<QLineEdit*>(users.editor("Password2"))->setText("x");
+        users.action("post")->trigger();
+        QCOMPARE(users.mode(), DataEntryWindow::Inserting); // kept for correcting
+        QTemporaryDir dir;
+        QFile password(dir.filePath("p"));
+        QVERIFY(password.open(QIODevice::WriteOnly));
+        password.write("x\n");
+        password.close();
+        QCOMPARE(cliMessage({"user", "add", "CLERK2", "--password-file", password.fileName()}),
+            messages.last().at(0).toString());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOUSERS"), before + 1);
     }
 
     void calculationStartsAndStopsFromTheWindow()
@@ -272,6 +352,7 @@ private slots:
         db_->exec("UPDATE IOFILEREPORT SET ShiftName = 'old'");
 
         w.findChild<QPushButton*>("LblCalcAllPerson")->click();
+        QVERIFY(!w.findChild<QPushButton*>("LblCalcAllPerson")->isEnabled()); // one job at a time
         w.stopProcess();
         QVERIFY(finished.wait(60000));
         QCOMPARE(w.shownMessages.last(), QString(calc::kRunStoppedMessage));

@@ -26,11 +26,13 @@ enum Page { ListPage = 0, DetailsPage = 1 };
 
 } // namespace
 
-DataEntryWindow::DataEntryWindow(db::Database& db, EntityDef entity, QWidget* parent)
+DataEntryWindow::DataEntryWindow(
+    std::unique_ptr<masterdata::TableService> service, FormDef form, QWidget* parent)
     : QWidget(parent)
-    , repository_(db, std::move(entity))
+    , service_(std::move(service))
+    , form_(std::move(form))
 {
-    setWindowTitle(repository_.entity().title);
+    setWindowTitle(form_.title);
     setLayoutDirection(Qt::RightToLeft);
     setAttribute(Qt::WA_DeleteOnClose);
     auto* layout = new QVBoxLayout(this);
@@ -117,7 +119,7 @@ void DataEntryWindow::buildList()
     list_->horizontalHeader()->setStretchLastSection(true);
     connect(list_, &QTableView::doubleClicked, this, [this] { edit(); });
     layout->addWidget(list_);
-    pages_->addTab(page, repository_.entity().listCaption);
+    pages_->addTab(page, form_.listCaption);
 }
 
 void DataEntryWindow::buildDetails()
@@ -125,7 +127,7 @@ void DataEntryWindow::buildDetails()
     auto* page = new QWidget;
     page->setObjectName("cxTabSheet2");
     auto* form = new QFormLayout(page);
-    for (const FieldDef& f : repository_.entity().fields) {
+    for (const FieldDef& f : form_.fields) {
         QWidget* editor = nullptr;
         switch (f.kind) {
         case FieldKind::Bool:
@@ -160,12 +162,12 @@ void DataEntryWindow::refresh()
 {
     const QVariant key = rows_.isEmpty() || !list_->currentIndex().isValid()
         ? QVariant()
-        : currentRecord().value(repository_.entity().key);
-    rows_ = repository_.load();
+        : currentRecord().value(service_->table().key);
+    rows_ = service_->load();
     model_->clear();
     QStringList headers;
     QList<const FieldDef*> shown;
-    for (const FieldDef& f : repository_.entity().fields)
+    for (const FieldDef& f : form_.fields)
         if (f.inList) {
             headers << f.caption;
             shown << &f;
@@ -179,7 +181,7 @@ void DataEntryWindow::refresh()
             items << item;
         }
         model_->appendRow(items);
-        if (key.isValid() && rows_[r].value(repository_.entity().key) == key)
+        if (key.isValid() && rows_[r].value(service_->table().key) == key)
             list_->setCurrentIndex(filter_->mapFromSource(model_->index(r, 0)));
     }
     if (!list_->currentIndex().isValid() && filter_->rowCount() > 0)
@@ -228,7 +230,7 @@ void DataEntryWindow::last()
 
 void DataEntryWindow::fillEditors(const Record& record)
 {
-    for (const FieldDef& f : repository_.entity().fields) {
+    for (const FieldDef& f : form_.fields) {
         QWidget* w = editors_.value(f.column);
         if (auto* check = qobject_cast<QCheckBox*>(w))
             check->setChecked(record.value(f.column).toInt() != 0);
@@ -242,7 +244,7 @@ void DataEntryWindow::fillEditors(const Record& record)
 Record DataEntryWindow::readEditors() const
 {
     Record record = editing_;
-    for (const FieldDef& f : repository_.entity().fields) {
+    for (const FieldDef& f : form_.fields) {
         QWidget* w = editors_.value(f.column);
         if (auto* check = qobject_cast<QCheckBox*>(w))
             record.insert(f.column, check->isChecked() ? 1 : 0);
@@ -291,7 +293,7 @@ void DataEntryWindow::onPageChanged(int page)
 void DataEntryWindow::insert()
 {
     editing_.clear();
-    for (const FieldDef& f : repository_.entity().fields)
+    for (const FieldDef& f : form_.fields)
         editing_.insert(f.column, QVariant());
     beforeInsert(editing_);
     fillEditors(editing_);
@@ -314,10 +316,7 @@ void DataEntryWindow::edit()
 
 void DataEntryWindow::save(Record& record)
 {
-    if (mode_ == Inserting)
-        record.insert(repository_.entity().key, repository_.insert(record));
-    else
-        repository_.update(record);
+    service_->save(record, mode_ == Inserting);
 }
 
 bool DataEntryWindow::post()
@@ -326,10 +325,9 @@ bool DataEntryWindow::post()
         return true;
     Record record = readEditors();
     try {
-        beforePost(record);
         save(record);
-    } catch (const CancelPost& c) {
-        showMessage(c.message);
+    } catch (const masterdata::UndoingRefusal& e) {
+        showMessage(QString::fromStdString(e.fullText()));
         cancel();
         return false;
     } catch (const UserError& e) {
@@ -341,8 +339,8 @@ bool DataEntryWindow::post()
     setEditing(false);
     refresh();
     for (int r = 0; r < filter_->rowCount(); ++r)
-        if (rows_.value(filter_->mapToSource(filter_->index(r, 0)).row()).value(repository_.entity().key)
-            == record.value(repository_.entity().key))
+        if (rows_.value(filter_->mapToSource(filter_->index(r, 0)).row()).value(service_->table().key)
+            == record.value(service_->table().key))
             list_->setCurrentIndex(filter_->index(r, 0));
     showPage(ListPage);
     return true;
@@ -364,7 +362,7 @@ void DataEntryWindow::remove()
         && QMessageBox::question(this, windowTitle(), "رکورد حذف شود؟") != QMessageBox::Yes)
         return;
     try {
-        repository_.remove(currentRecord().value(repository_.entity().key));
+        service_->remove(currentRecord().value(service_->table().key));
     } catch (const UserError& e) {
         showMessage(QString::fromStdString(e.fullText()));
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "shell/entity.h"
-#include "shell/table_repository.h"
+#include "masterdata/table_service.h"
+#include "shell/ui/form_def.h"
 
 #include <QAction>
 #include <QMap>
 #include <QWidget>
+
+#include <memory>
 
 class QLineEdit;
 class QSortFilterProxyModel;
@@ -16,24 +18,23 @@ class QToolBar;
 
 namespace qelvan::shell::ui {
 
-// Thrown by a check that refuses a save and wants the change undone (rather
-// than kept in editing).
-struct CancelPost {
-    QString message;
-};
+using masterdata::Record;
 
 // The data-entry window: a list page with a search row that filters as the
 // user types, a details page for the current row, and a navigator. Inserting
-// or editing shows the details; posting or cancelling returns to the list. A
-// check (beforePost) that throws UserError refuses the save: its message is
-// shown and the row stays in editing with what was typed.
+// or editing shows the details; posting or cancelling returns to the list.
+// The rows are read and saved by a service, whose checks refuse a save: the
+// message is shown and the row stays in editing with what was typed, or, for
+// an UndoingRefusal, returns to its stored state. The window itself holds
+// only what is about the screen.
 class DataEntryWindow : public QWidget {
     Q_OBJECT
 
 public:
     enum Mode { Browsing = 0, Inserting = 1, Editing = 2 };
 
-    DataEntryWindow(db::Database& db, EntityDef entity, QWidget* parent = nullptr);
+    DataEntryWindow(
+        std::unique_ptr<masterdata::TableService> service, FormDef form, QWidget* parent = nullptr);
 
     Mode mode() const { return mode_; }
     int rowCount() const;
@@ -66,10 +67,10 @@ protected:
     // Hooks of a derived window.
     virtual void beforeInsert(Record& record) { Q_UNUSED(record); }
     virtual void beforeEdit(Record& record) { Q_UNUSED(record); }
-    // Throws UserError to refuse the save, CancelPost to refuse and undo.
-    virtual void beforePost(Record& record) { Q_UNUSED(record); }
+    // Stores the record through the service; throws UserError.
     virtual void save(Record& record);
-    TableRepository& repository() { return repository_; }
+    masterdata::TableService& service() const { return *service_; }
+    const FormDef& form() const { return form_; }
     // Shows a refusal: a message box, unless suppressed for tests.
     void showMessage(const QString& text);
 
@@ -86,7 +87,8 @@ private:
     void showPage(int page);
     void onPageChanged(int page);
 
-    TableRepository repository_;
+    std::unique_ptr<masterdata::TableService> service_;
+    FormDef form_;
     Mode mode_ = Browsing;
     QTabWidget* pages_ = nullptr;
     QTableView* list_ = nullptr;

@@ -1,26 +1,17 @@
 #include "shell/ui/main_window.h"
 
-#include "calc/calculation_run.h"
-#include "calc/hourly_calculation.h"
-#include "calc/leave_balances.h"
-#include "calendar/dz_jalali_calender.h"
 #include "calendar/jalali_day_number.h"
 #include "calendar/persian_names.h"
 #include "core/user_error.h"
 #include "db/organisation.h"
-#include "db/schema_setup.h"
 #include "shell/app_settings.h"
 #include "shell/background_job.h"
-#include "shell/rights.h"
 #include "shell/ui/jalali_date_edit.h"
-#include "shell/ui/simple_editor.h"
-#include "shell/ui/small_windows.h"
-#include "shell/ui/users_window.h"
+#include "shell/ui/selection_widgets.h"
+#include "shell/ui/shell_commands.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QFormLayout>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,11 +19,10 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -65,7 +55,14 @@ QString todayText()
 } // namespace
 
 MainWindow::MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent)
+    : MainWindow(std::move(endpoint), std::move(user), StandardCommands(), parent)
+{
+}
+
+MainWindow::MainWindow(
+    db::Endpoint endpoint, db::AppUser user, const CommandRegistry& commands, QWidget* parent)
     : QMainWindow(parent)
+    , commands_(commands)
     , endpoint_(endpoint)
     , db_(db::Database::open(endpoint))
     , user_(std::move(user))
@@ -80,6 +77,7 @@ MainWindow::MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent)
     area_->setDocumentMode(true);
     setCentralWidget(area_);
 
+    buildMenus();
     buildTopBar();
     commandPage_ = new FixedPage;
     commandPage_->setWidget(buildCommandPage());
@@ -118,11 +116,10 @@ MainWindow::MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent)
     statusBar()->addPermanentWidget(stop_);
 
     const RememberedPeriod period = RememberedPeriod::load();
-    fromDate_->setMaskedText(period.from);
-    toDate_->setMaskedText(period.to);
+    selection_->fromBox()->setMaskedText(period.from);
+    selection_->toBox()->setMaskedText(period.to);
     establishDayLength();
-    FillPersons(db_, persons_);
-    FillGroups(db_, groups_);
+    selection_->fillLists(db_);
     applyRights();
     area_->setActiveSubWindow(commandPage_);
     resize(1180, 760);
@@ -135,62 +132,65 @@ MainWindow::~MainWindow()
     delete job_;
 }
 
+QAbstractButton* MainWindow::commandButton(const CommandDef& command, QWidget* parent)
+{
+    QAbstractButton* button = nullptr;
+    if (command.page == CommandPage::TopBar) {
+        auto* tool = new QToolButton(parent);
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button = tool;
+    } else {
+        auto* push = new QPushButton(parent);
+        push->setMinimumHeight(34);
+        if (command.page == CommandPage::Reports) {
+            push->setFlat(true);
+            push->setCursor(Qt::PointingHandCursor);
+            push->setStyleSheet(
+                "QPushButton { text-align: right; color: #1d4f91; } QPushButton:disabled { color: gray; }");
+        }
+        button = push;
+    }
+    button->setObjectName(command.id);
+    button->setText(command.caption);
+    button->setToolTipDuration(7500);
+    const QString id = command.id;
+    connect(button, &QAbstractButton::clicked, this, [this, id] { runCommand(id); });
+    buttons_.append({&command, button});
+    return button;
+}
+
 void MainWindow::buildTopBar()
 {
     auto* bar = addToolBar("فرمان ها");
     bar->setObjectName("TopBar");
     bar->setMovable(false);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    struct Top {
-        const char* name;
-        const char* caption;
-        std::function<void()> opens;
-    };
-    const Top tops[] = {
-        {"BtnPesonels", "تعريف پرسنل", nullptr},
-        {"BtnCalender", "تقويم", nullptr},
-        {"BtnShift", "شيفت", nullptr},
-        {"BtnConnection", "دستگاه", nullptr},
-        {"BtnRead", "خواندن فايل", nullptr},
-        {"BtnSaveTrafic", "اصلاح تردد", nullptr},
-        {"BtnReport", "محاسبات و گزارشات", [this] { showReportPage(); }},
-        {"btnbackup2", "پشتيبان", nullptr},
-        {"BtnSMS", "پيامک", nullptr},
-        {"BtnMainPage", "صفحه اصلي", [this] { showCommandPage(); }},
-        {"BtnCloseForm", "خروج", [this] { close(); }},
-    };
-    for (const Top& t : tops) {
-        auto* button = new QToolButton(bar);
-        button->setObjectName(t.name);
-        button->setText(t.caption);
-        button->setToolTipDuration(7500);
-        if (t.opens) {
-            connect(button, &QToolButton::clicked, this, t.opens);
-        } else {
-            button->setEnabled(false);
-            button->setToolTip(kSoonHint);
-            button->setProperty("soon", true);
-        }
-        bar->addWidget(button);
-    }
+    for (const CommandDef& c : commands_.commands())
+        if (c.page == CommandPage::TopBar)
+            bar->addWidget(commandButton(c, bar));
 }
 
-QPushButton* MainWindow::commandButton(const char* name, const QString& caption, std::function<void()> opens)
+void MainWindow::buildMenus()
 {
-    auto* button = new QPushButton(caption);
-    button->setObjectName(name);
-    button->setMinimumHeight(34);
-    button->setToolTipDuration(7500);
-    if (opens) {
-        connect(button, &QPushButton::clicked, this, std::move(opens));
-        commands_ << button;
-    } else {
-        // Its window is not built yet: shown, but not usable.
-        button->setEnabled(false);
-        button->setToolTip(kSoonHint);
-        button->setProperty("soon", true);
+    for (const QString& group : commands_.groups(CommandPage::Commands)
+            + commands_.groups(CommandPage::MenuOnly) + commands_.groups(CommandPage::Reports)) {
+        QMenu* menu = nullptr;
+        for (const CommandDef& c : commands_.commands()) {
+            if (c.group != group || c.page == CommandPage::TopBar)
+                continue;
+            if (!menu) {
+                menu = menuBar()->findChild<QMenu*>("menu" + group.trimmed());
+                if (!menu) {
+                    menu = menuBar()->addMenu(group.trimmed());
+                    menu->setObjectName("menu" + group.trimmed());
+                }
+            }
+            QAction* action = menu->addAction(c.caption);
+            action->setObjectName("act" + c.id);
+            const QString id = c.id;
+            connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+            actions_.append({&c, action});
+        }
     }
-    return button;
 }
 
 QWidget* MainWindow::buildCommandPage()
@@ -198,73 +198,13 @@ QWidget* MainWindow::buildCommandPage()
     auto* page = new QWidget;
     page->setObjectName("CommandPage");
     auto* grid = new QGridLayout(page);
-    struct Item {
-        const char* name;
-        const char* caption;
-        std::function<void()> opens;
-    };
-    struct Group {
-        const char* label;
-        std::vector<Item> items;
-    };
-    const std::vector<Group> groups = {
-        {"تعاريف",
-            {{"BtnCompany", "مشخصات سازمان", nullptr},
-                {"BtnUnitOrgan", "واحد سازماني",
-                    [this] {
-                        openSimpleEditor("IOVAHEDS", "VAHEDSID", "VAHEDSNAME", "VAHEDSCODE", "واحد سازماني");
-                    }},
-                {"BtnOrganPost", "پست سازماني",
-                    [this] { openSimpleEditor("IOPOSTS", "POSTID", "POSTNAME", "POSTCODE", "پست سازماني"); }},
-                {"BtnPosts", "سمت سازماني",
-                    [this] {
-                        openSimpleEditor("IOSEMAT", "SEMATID", "SEMATNAME", "SEMATCODE", "سمت سازماني");
-                    }},
-                {"BtnGroups", "گروه ها", nullptr},
-                {"BtnTypeEmployment", "نوع استخدام",
-                    [this] {
-                        openSimpleEditor("IOESTEKHDAMKINDS", "ESTEKHDAMKINDID", "ESTEKHDAMKINDSNAME",
-                            "ESTEKDAMKINDSCODE", "نوع استخدام");
-                    }},
-                {"BtnCities", "تعريف شهرها", nullptr}, {"BtnPersonelsDefine", "پرسنلي", nullptr},
-                {"BtnChangePass", "کاربران", [this] { openUsers(); }}}},
-        {"شيفت",
-            {{"BtnDefineDay", "تعريف انواع روزها", nullptr}, {"BtnDefineCalender", "تقويم", nullptr},
-                {"BtnStaticShift", "شيفت ها", nullptr},
-                {"BtnVariableShift", "شيفت پرسنل در روزهاي خاص", nullptr}}},
-        {"ارتباط",
-            {{"BtnConnectDevice", "ارتباط با دستگاه حضور و غياب", nullptr},
-                {"BtnReadFile", "عمليات فايل", nullptr}, {"BtnConnectionPin", "عمليات فايل دستگاه", nullptr},
-                {"BtnOnlineConnection", "ارتباط آنلاين", nullptr}}},
-        {"حضوروغياب",
-            {{"BtnSaveIO", "اصلاح اطلاعات تردد و ماموريت و مرخصي", nullptr},
-                {"BtnIO", "ثبت ورود / خروج", nullptr}, {"BtnLeve", "ثبت مرخصي", nullptr},
-                {"BtnMission", "ثبت ماموريت", nullptr}, {"BtnMultiplier", "ضرايب", nullptr},
-                {"BtnReports", "محاسبات و گزارشات", [this] { showReportPage(); }},
-                {"BtnSettingLeave", "تعاريف مرخصي", nullptr}, {"BtnSettingMission", "نوع ماموريت", nullptr},
-                {"BtnCardLeaveMission", "تعربف کارت مرخصي و ماموريت", nullptr}}},
-        {"حقوق و دستمزد",
-            {{"BtnBaseDefine", "تعريف اضافات و کسور", nullptr}, {"BtnPublicMulti", "تعريف ضرايب", nullptr},
-                {"BtnMultiPerson", "تعريف ضريب افراد", nullptr},
-                {"BtnAddSub", "مبالغ اضافات و کسور", nullptr},
-                {"BtnAmountAddDiduc", "مبالغ اضافه کار و کسر کار", nullptr}}},
-        {"پشتيباني",
-            {{"BtnBackup", "پشتيبان گيري", nullptr}, {"BtnAutoBackup", "پشتيبان گيري خودکار", nullptr},
-                {"BtnRestor", "بازيابي", nullptr},
-                {"BtnUpdate", "به روز رساني بانک اطلاعاتي", [this] { upgradeDatabase(); }}}},
-        {"خروجي فايل",
-            {{"BtnIOFormat", "تعريف فرمت خروجي فايل متني", nullptr},
-                {"RzToolButton59", "فرمت خروجي تردد", nullptr}, {"btnExcelExport", "خروجي اکسل", nullptr},
-                {"BtnSepidarExport", "خروجي صفحه گسترده", nullptr},
-                {"BtnTorfenegarExport", "خروجي حسابداري", nullptr}}},
-        {"تنظيمات", {{"BtnEditForms", "طراحي فرم هاي گزارش", nullptr}}},
-    };
     int at = 0;
-    for (const Group& g : groups) {
-        auto* box = new QGroupBox(g.label, page);
+    for (const QString& group : commands_.groups(CommandPage::Commands)) {
+        auto* box = new QGroupBox(group, page);
         auto* layout = new QVBoxLayout(box);
-        for (const Item& item : g.items)
-            layout->addWidget(commandButton(item.name, item.caption, item.opens));
+        for (const CommandDef& c : commands_.commands())
+            if (c.page == CommandPage::Commands && c.group == group)
+                layout->addWidget(commandButton(c, box));
         layout->addStretch();
         grid->addWidget(box, at / 4, at % 4);
         ++at;
@@ -281,71 +221,25 @@ QWidget* MainWindow::buildReportPage()
     layout->addLayout(left, 1);
 
     auto* periodBox = new QGroupBox("بازه و افراد", page);
-    auto* form = new QFormLayout(periodBox);
-    fromDate_ = new JalaliDateEdit(periodBox);
-    fromDate_->setObjectName("txtFromDate");
-    toDate_ = new JalaliDateEdit(periodBox);
-    toDate_->setObjectName("txtToDate");
-    form->addRow("از تاريخ:", fromDate_);
-    form->addRow("تا تاريخ:", toDate_);
-    allPersons_ = new QRadioButton("براي همه افراد", periodBox);
-    allPersons_->setObjectName("rbtnAllPersons");
-    thisPerson_ = new QRadioButton("براي يک شخص:", periodBox);
-    thisPerson_->setObjectName("rbtnThisPerson");
-    thisGroup_ = new QRadioButton("براي يک گروه:", periodBox);
-    thisGroup_->setObjectName("rbtnThisGroup");
-    persons_ = new QComboBox(periodBox);
-    persons_->setObjectName("cxLookupComboBoxPerson");
-    persons_->setMinimumWidth(260);
-    groups_ = new QComboBox(periodBox);
-    groups_->setObjectName("cxLookupComboBoxGroups");
-    form->addRow(allPersons_);
-    form->addRow(thisPerson_, persons_);
-    form->addRow(thisGroup_, groups_);
-    allPersons_->setChecked(true);
-    for (QRadioButton* r : {allPersons_, thisPerson_, thisGroup_})
-        connect(r, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                scopeChanged();
-        });
-    scopeChanged();
+    auto* periodLayout = new QVBoxLayout(periodBox);
+    selection_ = new SelectionBox(periodBox);
+    periodLayout->addWidget(selection_);
     left->addWidget(periodBox);
 
-    auto* calcBox = new QGroupBox(" محاسبات ", page);
-    auto* calcLayout = new QVBoxLayout(calcBox);
-    auto link = [&](QLayout* into, const char* name, const QString& caption, std::function<void()> action) {
-        QPushButton* b = commandButton(name, caption, std::move(action));
-        b->setFlat(true);
-        b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(
-            "QPushButton { text-align: right; color: #1d4f91; } QPushButton:disabled { color: gray; }");
-        into->addWidget(b);
-    };
-    link(calcLayout, "LblCalcAllPerson", "محاسبات کارکرد افراد", [this] { calculate(false); });
-    link(calcLayout, "Label9", "محاسبات کارکرد افراد(گرد کردن)", [this] { calculate(true); });
-    link(calcLayout, "lblCalcTime", "محاسبات کارکرد ساعتي", [this] { calculateHourly(false); });
-    link(calcLayout, "lblCalcTimeLimit", "محاسبات کارکرد ساعتي محدود", [this] { calculateHourly(true); });
-    link(calcLayout, "lblLeaveBalances", "محاسبات باقيمانده مرخصي", [this] {
-        DateDialog dialog(this);
-        if (dialog.exec() == QDialog::Accepted)
-            computeBalances(dialog.date());
-    });
-    link(calcLayout, "Label22", "تسويه مرخصي", [this] { settleLeave(false); });
-    left->addWidget(calcBox);
-
-    auto* reports = new QGroupBox("گزارشات", page);
-    auto* reportLayout = new QGridLayout(reports);
-    const char* reportGroups[] = {" گزارش هاي روزانه  ", " گزارش هاي  حضورو غياب  ", " گزارش تردد ",
-        " گزارش مرخصي ها ", " گزارش ماموريت ", "گزارش فيش حقوقي", " گزارش پيامک ها  ", "خروجي اکسل"};
-    int at = 0;
-    for (const char* r : reportGroups) {
-        QPushButton* b
-            = commandButton(qPrintable(QString("Report%1").arg(at)), QString(r).trimmed(), nullptr);
-        b->setFlat(true);
-        reportLayout->addWidget(b, at / 2, at % 2);
-        ++at;
+    for (const QString& group : commands_.groups(CommandPage::Reports)) {
+        auto* box = new QGroupBox(group, page);
+        auto* grid = new QGridLayout(box);
+        int at = 0;
+        for (const CommandDef& c : commands_.commands()) {
+            if (c.page != CommandPage::Reports || c.group != group)
+                continue;
+            // Calculations one under the other; report groups two to a row.
+            const int columns = group == commands_.groups(CommandPage::Reports).first() ? 1 : 2;
+            grid->addWidget(commandButton(c, box), at / columns, at % columns);
+            ++at;
+        }
+        left->addWidget(box);
     }
-    left->addWidget(reports);
     left->addStretch();
 
     auto* warnings = new QGroupBox(" ليست هشدارها ", page);
@@ -358,28 +252,42 @@ QWidget* MainWindow::buildReportPage()
     return page;
 }
 
-void MainWindow::scopeChanged()
+bool MainWindow::allowed(const CommandDef& command) const
 {
-    persons_->setEnabled(thisPerson_->isChecked());
-    groups_->setEnabled(thisGroup_->isChecked());
-    persons_->setCurrentIndex(-1);
-    groups_->setCurrentIndex(-1);
+    return !command.right || user_.has(*command.right);
 }
 
 void MainWindow::applyRights()
 {
-    for (const RightCommands& r : RightsTable()) {
-        const bool granted = user_.has(r.right);
-        for (const QString& name : r.buttons) {
-            auto* w = findChild<QWidget*>(name);
-            if (!w)
-                continue;
-            if (name == kChangePassButton)
-                w->setVisible(granted);
-            else
-                w->setEnabled(granted && !w->property("soon").toBool());
-        }
+    const bool idle = !busy();
+    auto state = [&](const CommandDef& c, QObject* control, auto setEnabled, auto setVisible) {
+        const bool built = static_cast<bool>(commands_.action(c.id));
+        setEnabled(idle && built && allowed(c));
+        if (c.hiddenWithoutRight)
+            setVisible(allowed(c));
+        control->setProperty("soon", !built);
+    };
+    for (auto& [c, button] : buttons_) {
+        state(
+            *c, button, [b = button](bool on) { b->setEnabled(on); },
+            [b = button](bool on) { b->setVisible(on); });
+        if (!commands_.action(c->id))
+            button->setToolTip(kSoonHint);
     }
+    for (auto& [c, action] : actions_)
+        state(
+            *c, action, [a = action](bool on) { a->setEnabled(on); },
+            [a = action](bool on) { a->setVisible(on); });
+}
+
+bool MainWindow::runCommand(const QString& id)
+{
+    const CommandDef* c = commands_.find(id);
+    const auto action = commands_.action(id);
+    if (!c || !action || !allowed(*c) || busy())
+        return false;
+    action(*this);
+    return true;
 }
 
 void MainWindow::establishDayLength()
@@ -391,16 +299,24 @@ void MainWindow::establishDayLength()
     }
 }
 
-calc::WorkSelection MainWindow::pageSelection() const
+QString MainWindow::periodFrom() const
 {
-    return ReadSelection(fromDate_, toDate_, thisPerson_, thisGroup_, persons_, groups_);
+    return selection_->from();
 }
 
-calc::WorkSelection MainWindow::prepareWorkSelection()
+QString MainWindow::periodTo() const
 {
-    calc::WorkSelection s = pageSelection();
-    calc::ResolveWorkSelection(db_, s);
-    return s;
+    return selection_->to();
+}
+
+calc::PersonScope MainWindow::scope() const
+{
+    return selection_->scope();
+}
+
+calc::WorkSelection MainWindow::workSelection()
+{
+    return selection_->resolve(db_);
 }
 
 void MainWindow::inform(const QString& text)
@@ -410,22 +326,23 @@ void MainWindow::inform(const QString& text)
         QMessageBox::information(this, kAppTitle, text);
 }
 
+void MainWindow::setWarnings(const QStringList& lines)
+{
+    errors_->clear();
+    errors_->addItems(lines);
+}
+
 bool MainWindow::busy() const
 {
     return job_ && job_->running();
 }
 
-void MainWindow::runJob(const QString& title,
-    std::function<std::function<void()>(
-        db::Database&, const std::atomic<bool>&, const std::function<void(int, const QString&)>&)>
-        work)
+void MainWindow::runJob(const QString& title, BackgroundJob::Work work)
 {
     if (busy())
         return;
     delete job_;
     job_ = new BackgroundJob(endpoint_, std::move(work), this);
-    for (QWidget* c : commands_)
-        c->setEnabled(false);
     progress_->setValue(0);
     progress_->setFormat(title + " %p%");
     progress_->show();
@@ -437,14 +354,13 @@ void MainWindow::runJob(const QString& title,
     connect(job_, &BackgroundJob::finished, this, [this](const QString& error) {
         progress_->hide();
         stop_->hide();
-        for (QWidget* c : commands_)
-            c->setEnabled(!c->property("soon").toBool());
         applyRights();
         if (!error.isEmpty())
             inform(error);
         emit jobFinished(error);
     });
     job_->start();
+    applyRights();
 }
 
 void MainWindow::stopProcess()
@@ -460,104 +376,6 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void MainWindow::showMessages(const std::vector<calc::TIOErrors>& messages)
-{
-    errors_->clear();
-    for (const calc::TIOErrors& m : messages)
-        errors_->addItem(QString::fromStdString(calc::MessageLine(m)));
-}
-
-void MainWindow::calculate(bool rounding)
-{
-    calc::RunRequest request;
-    try {
-        request.selection = prepareWorkSelection();
-    } catch (const UserError& e) {
-        inform(QString::fromStdString(e.fullText()));
-        return;
-    }
-    request.rounding = rounding;
-    request.summary = !rounding;
-    errors_->clear();
-    runJob("محاسبه", [this, request](db::Database& db, const std::atomic<bool>& stop, const auto& progress) {
-        const calc::RunReport report = calc::CalculatePersons(db, request, stop, progress);
-        return std::function<void()>([this, report] {
-            if (report.stopped) {
-                inform(calc::kRunStoppedMessage);
-                return;
-            }
-            showMessages(report.messages);
-            inform(calc::kRunFinishedMessage);
-        });
-    });
-}
-
-void MainWindow::calculateHourly(bool limited)
-{
-    calc::WorkSelection selection;
-    try {
-        selection = prepareWorkSelection();
-    } catch (const UserError& e) {
-        inform(QString::fromStdString(e.fullText()));
-        return;
-    }
-    runJob(
-        "محاسبه ساعتي", [this, selection, limited](db::Database& db, const std::atomic<bool>&, const auto&) {
-            calc::CalculateHourlySpans(db, selection, limited);
-            return std::function<void()>([this] { inform(calc::kRunFinishedMessage); });
-        });
-}
-
-namespace {
-
-calc::BalanceScope balanceScope(const calc::WorkSelection& s)
-{
-    calc::BalanceScope scope;
-    if (s.scope == calc::Scope::Person && s.PersonIndex >= 0)
-        scope = {calc::BalanceScope::Kind::Person, s.PersonId};
-    else if (s.scope == calc::Scope::Group && s.GroupIndex >= 0)
-        scope = {calc::BalanceScope::Kind::Group, s.GroupId};
-    return scope;
-}
-
-} // namespace
-
-void MainWindow::computeBalances(const QString& toDate)
-{
-    const calc::BalanceScope scope = balanceScope(pageSelection());
-    errors_->clear();
-    runJob("مانده مرخصي", [this, scope, toDate](db::Database& db, const std::atomic<bool>&, const auto&) {
-        const calc::BalanceReport report = calc::ComputeLeaveBalances(db, scope, toDate);
-        return std::function<void()>([this, report] {
-            errors_->addItems(report.warnings);
-            inform(calc::kBalancesDoneMessage);
-        });
-    });
-}
-
-void MainWindow::settleLeave(bool confirmed)
-{
-    const calc::WorkSelection s = pageSelection();
-    if (s.ToJalali.isEmpty()) {
-        inform(calc::kNoPeriodMessage);
-        return;
-    }
-    if (!confirmed
-        && QMessageBox::question(
-               this, kAppTitle, calc::kConfirmMessage, QMessageBox::Ok | QMessageBox::Cancel)
-            != QMessageBox::Ok)
-        return;
-    const calc::BalanceScope scope = balanceScope(s);
-    errors_->clear();
-    runJob("تسويه مرخصي", [this, scope, s](db::Database& db, const std::atomic<bool>&, const auto&) {
-        const calc::BalanceReport report = calc::SettleLeave(db, scope, s.ToJalali);
-        return std::function<void()>([this, report] {
-            errors_->addItems(report.warnings);
-            inform(calc::kBalancesDoneMessage);
-        });
-    });
-}
-
 QMdiSubWindow* MainWindow::showInArea(QWidget* window)
 {
     QMdiSubWindow* sub = area_->addSubWindow(window);
@@ -569,46 +387,16 @@ QMdiSubWindow* MainWindow::showInArea(QWidget* window)
     return sub;
 }
 
-void MainWindow::openUsers()
+void MainWindow::showPage(CommandPage page)
 {
-    showInArea(new UsersWindow(db_));
-}
-
-void MainWindow::openSimpleEditor(
-    const QString& table, const QString& key, const QString& name, const QString& code, const QString& title)
-{
-    showInArea(new SimpleEditor(db_, table, key, name, code, title));
-}
-
-void MainWindow::upgradeDatabase()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString text;
-    try {
-        const QStringList added = db::UpgradeSchema(db_);
-        text = (added.isEmpty() ? QString() : added.join('\n') + "\n\n") + db::kUpgradeFinishedMessage;
-    } catch (const UserError& e) {
-        text = QString::fromStdString(e.fullText());
-    }
-    QApplication::restoreOverrideCursor();
-    inform(text);
-}
-
-void MainWindow::showCommandPage()
-{
-    area_->setActiveSubWindow(commandPage_);
-}
-
-void MainWindow::showReportPage()
-{
-    area_->setActiveSubWindow(reportPage_);
+    area_->setActiveSubWindow(page == CommandPage::Reports ? reportPage_ : commandPage_);
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     RememberedPeriod period;
-    period.from = fromDate_->maskedText();
-    period.to = toDate_->maskedText();
+    period.from = selection_->from();
+    period.to = selection_->to();
     period.save();
     stopProcess();
     QMainWindow::closeEvent(event);

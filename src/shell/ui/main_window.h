@@ -1,22 +1,19 @@
 #pragma once
 
-#include "calc/engine/model.h"
-#include "calc/work_selection.h"
 #include "db/database.h"
 #include "db/users.h"
+#include "shell/ui/command_registry.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
-class QButtonGroup;
-class QComboBox;
+class QAbstractButton;
+class QAction;
 class QLabel;
 class QListWidget;
 class QMdiArea;
 class QMdiSubWindow;
 class QProgressBar;
-class QPushButton;
-class QRadioButton;
 class QToolButton;
 
 namespace qelvan::shell {
@@ -25,43 +22,44 @@ class BackgroundJob;
 
 namespace qelvan::shell::ui {
 
-class JalaliDateEdit;
+class SelectionBox;
 
-inline constexpr const char* kSoonHint = "به زودي";
 inline constexpr const char* kAppTitle = "اتوماسيون حضوروغياب";
 
 // The main window: the command page, the calculation and report page with
 // the work period and scope, the warnings list and the progress bar; every
-// other window opens as a tab of its MDI area.
-class MainWindow : public QMainWindow {
+// other window opens as a tab of its MDI area. Its pages, menus and top bar
+// are built from the command registry; each command is enabled by the right
+// it declares.
+class MainWindow : public QMainWindow, public CommandHost {
     Q_OBJECT
 
 public:
     MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent = nullptr);
+    MainWindow(
+        db::Endpoint endpoint, db::AppUser user, const CommandRegistry& commands, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    db::Database& database() { return db_; }
-    const db::AppUser& user() const { return user_; }
+    // CommandHost
+    db::Database& database() override { return db_; }
+    const db::AppUser& user() const override { return user_; }
+    QWidget* window() override { return this; }
+    QMdiSubWindow* showInArea(QWidget* window) override;
+    void inform(const QString& text) override;
+    QString periodFrom() const override;
+    QString periodTo() const override;
+    calc::PersonScope scope() const override;
+    calc::WorkSelection workSelection() override;
+    void runJob(const QString& title, BackgroundJob::Work work) override;
+    void setWarnings(const QStringList& lines) override;
+    void showPage(CommandPage page) override;
 
-    // The page's period and scope (PrepareWorkSelection without resolving).
-    calc::WorkSelection pageSelection() const;
-    // The page's selection, resolved; throws UserError.
-    calc::WorkSelection prepareWorkSelection();
-
-    // Commands, public for the tests and the screenshots.
-    void calculate(bool rounding);
-    void calculateHourly(bool limited);
-    void computeBalances(const QString& toDate);
-    void settleLeave(bool confirmed);
+    // Runs a registered command as its button would; false when it is not
+    // built or not allowed.
+    bool runCommand(const QString& id);
     void stopProcess();
     bool busy() const;
-    void openUsers();
-    void openSimpleEditor(const QString& table, const QString& key, const QString& name, const QString& code,
-        const QString& title);
-    void upgradeDatabase();
-    QMdiSubWindow* showInArea(QWidget* window);
-    void showCommandPage();
-    void showReportPage();
+    SelectionBox* selectionBox() const { return selection_; }
 
     // Messages that would open a message box go here instead when set (tests).
     bool quietMessages = false;
@@ -78,35 +76,27 @@ private:
     QWidget* buildCommandPage();
     QWidget* buildReportPage();
     void buildTopBar();
-    QPushButton* commandButton(const char* name, const QString& caption, std::function<void()> opens);
+    void buildMenus();
+    QAbstractButton* commandButton(const CommandDef& command, QWidget* parent);
+    // Enables every command from its right, or none while a job runs.
     void applyRights();
+    bool allowed(const CommandDef& command) const;
     void establishDayLength();
-    void showMessages(const std::vector<calc::TIOErrors>& messages);
-    void runJob(const QString& title,
-        std::function<std::function<void()>(
-            db::Database&, const std::atomic<bool>&, const std::function<void(int, const QString&)>&)>
-            work);
-    void inform(const QString& text);
-    void scopeChanged();
 
+    const CommandRegistry& commands_;
     db::Endpoint endpoint_;
     db::Database db_;
     db::AppUser user_;
     QMdiArea* area_ = nullptr;
     QMdiSubWindow* commandPage_ = nullptr;
     QMdiSubWindow* reportPage_ = nullptr;
-    JalaliDateEdit* fromDate_ = nullptr;
-    JalaliDateEdit* toDate_ = nullptr;
-    QRadioButton* allPersons_ = nullptr;
-    QRadioButton* thisPerson_ = nullptr;
-    QRadioButton* thisGroup_ = nullptr;
-    QComboBox* persons_ = nullptr;
-    QComboBox* groups_ = nullptr;
+    SelectionBox* selection_ = nullptr;
     QListWidget* errors_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QToolButton* stop_ = nullptr;
     QLabel* dayName_ = nullptr;
-    QList<QWidget*> commands_; // disabled while a job runs
+    QList<QPair<const CommandDef*, QAbstractButton*>> buttons_;
+    QList<QPair<const CommandDef*, QAction*>> actions_;
     QPointer<BackgroundJob> job_;
     int minutesPerDay_ = 480;
 };

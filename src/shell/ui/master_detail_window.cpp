@@ -1,12 +1,8 @@
 #include "shell/ui/master_detail_window.h"
 
-#include "db/batch_insert.h"
-#include "db/database.h"
-
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -14,9 +10,10 @@
 
 namespace qelvan::shell::ui {
 
-MasterDetailWindow::MasterDetailWindow(db::Database& db, EntityDef master, DetailDef detail, QWidget* parent)
-    : DataEntryWindow(db, std::move(master), parent)
-    , detail_(std::move(detail))
+MasterDetailWindow::MasterDetailWindow(std::unique_ptr<masterdata::MasterDetailService> service,
+    FormDef master, QList<FieldDef> detailFields, QWidget* parent)
+    : DataEntryWindow(std::move(service), std::move(master), parent)
+    , detailFields_(std::move(detailFields))
 {
     QWidget* details = pages()->widget(1);
     auto* layout = qobject_cast<QLayout*>(details->layout());
@@ -25,7 +22,7 @@ MasterDetailWindow::MasterDetailWindow(db::Database& db, EntityDef master, Detai
     boxLayout->setContentsMargins(0, 0, 0, 0);
     model_ = new QStandardItemModel(this);
     QStringList headers;
-    for (const FieldDef& f : detail_.fields)
+    for (const FieldDef& f : detailFields_)
         headers << f.caption;
     model_->setHorizontalHeaderLabels(headers);
     grid_ = new QTableView(box);
@@ -50,9 +47,9 @@ QList<Record> MasterDetailWindow::detailRows() const
     QList<Record> rows;
     for (int r = 0; r < model_->rowCount(); ++r) {
         Record row;
-        for (int c = 0; c < detail_.fields.size(); ++c) {
+        for (int c = 0; c < detailFields_.size(); ++c) {
             const QString text = model_->item(r, c) ? model_->item(r, c)->text().trimmed() : QString();
-            const FieldDef& f = detail_.fields[c];
+            const FieldDef& f = detailFields_[c];
             if (f.kind == FieldKind::Integer || f.kind == FieldKind::Bool)
                 row.insert(f.column, text.isEmpty() ? QVariant() : QVariant(text.toInt()));
             else
@@ -66,7 +63,7 @@ QList<Record> MasterDetailWindow::detailRows() const
 void MasterDetailWindow::addDetailRow(const Record& values)
 {
     QList<QStandardItem*> items;
-    for (const FieldDef& f : detail_.fields)
+    for (const FieldDef& f : detailFields_)
         items << new QStandardItem(values.value(f.column).toString());
     model_->appendRow(items);
 }
@@ -77,25 +74,16 @@ void MasterDetailWindow::removeDetailRow(int row)
         model_->removeRow(row);
 }
 
+masterdata::MasterDetailService& MasterDetailWindow::detailService() const
+{
+    return static_cast<masterdata::MasterDetailService&>(service());
+}
+
 void MasterDetailWindow::loadDetails(const QVariant& key)
 {
     model_->removeRows(0, model_->rowCount());
-    if (!key.isValid() || key.isNull())
-        return;
-    QStringList columns;
-    for (const FieldDef& f : detail_.fields)
-        columns << f.column;
-    QSqlQuery q = repository().database().prepare("SELECT " + columns.join(", ") + " FROM " + detail_.table
-        + " WHERE " + detail_.link + " = ?"
-        + (detail_.orderBy.isEmpty() ? QString() : " ORDER BY " + detail_.orderBy));
-    q.addBindValue(key);
-    db::Database::run(q);
-    while (q.next()) {
-        Record r;
-        for (int i = 0; i < columns.size(); ++i)
-            r.insert(columns[i], q.value(i));
+    for (const Record& r : detailService().loadDetails(key))
         addDetailRow(r);
-    }
 }
 
 void MasterDetailWindow::beforeInsert(Record& record)
@@ -106,35 +94,12 @@ void MasterDetailWindow::beforeInsert(Record& record)
 
 void MasterDetailWindow::beforeEdit(Record& record)
 {
-    loadDetails(record.value(repository().entity().key));
+    loadDetails(record.value(service().table().key));
 }
 
 void MasterDetailWindow::save(Record& record)
 {
-    db::Database& db = repository().database();
-    const QList<Record> rows = detailRows();
-    db::Transaction tx(db);
-    // The master's own save commits nothing apart: one transaction holds both.
-    if (mode() == Inserting)
-        record.insert(repository().entity().key, repository().insert(record));
-    else
-        repository().update(record);
-    const QVariant key = record.value(repository().entity().key);
-    QSqlQuery clear = db.prepare("DELETE FROM " + detail_.table + " WHERE " + detail_.link + " = ?");
-    clear.addBindValue(key);
-    db::Database::run(clear);
-    QStringList columns{detail_.link};
-    for (const FieldDef& f : detail_.fields)
-        columns << f.column;
-    db::BatchInsert insert(db, detail_.table, columns);
-    for (const Record& r : rows) {
-        QVariantList values{key};
-        for (const FieldDef& f : detail_.fields)
-            values << r.value(f.column);
-        insert.add(values);
-    }
-    insert.flush();
-    tx.commit();
+    detailService().save(record, detailRows(), mode() == Inserting);
 }
 
 } // namespace qelvan::shell::ui

@@ -7,23 +7,16 @@ class QTableView;
 
 namespace qelvan::shell::ui {
 
-// The rows of a detail table that belong to a master row.
-struct DetailDef {
-    QString table;
-    QString link; // the detail column holding the master's key
-    QList<FieldDef> fields; // edited in the detail grid
-    QString orderBy;
-};
-
 // A data-entry window whose details page also edits the master's detail rows
-// in a grid with a new-row line. Saving the master replaces its detail rows
-// in the same transaction. Derived windows check the details in beforePost
-// through detailRows().
+// in a grid with a new-row line. The service saves the master with its
+// detail rows, and checks both, in one transaction.
 class MasterDetailWindow : public DataEntryWindow {
     Q_OBJECT
 
 public:
-    MasterDetailWindow(db::Database& db, EntityDef master, DetailDef detail, QWidget* parent = nullptr);
+    // `detailFields` are the grid's columns, of the service's detail table.
+    MasterDetailWindow(std::unique_ptr<masterdata::MasterDetailService> service, FormDef master,
+        QList<FieldDef> detailFields, QWidget* parent = nullptr);
 
     QTableView* detailGrid() const { return grid_; }
     // The detail rows as the grid holds them now.
@@ -35,11 +28,12 @@ protected:
     void beforeInsert(Record& record) override;
     void beforeEdit(Record& record) override;
     void save(Record& record) override;
+    masterdata::MasterDetailService& detailService() const;
 
 private:
     void loadDetails(const QVariant& key);
 
-    DetailDef detail_;
+    QList<FieldDef> detailFields_;
     QStandardItemModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
 };

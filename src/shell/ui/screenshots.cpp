@@ -3,6 +3,7 @@
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/login_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/selection_widgets.h"
 #include "shell/ui/small_windows.h"
 
 #include <QApplication>
@@ -63,25 +64,23 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
 
     window.show();
     settle();
-    window.showCommandPage();
+    window.showPage(CommandPage::Commands);
     ok &= save(&window, dir, "main-commands");
 
     // A calculation of the demo month, so the warnings list has lines.
-    window.showReportPage();
-    if (auto* from = window.findChild<QWidget*>("txtFromDate"))
-        qobject_cast<JalaliDateEdit*>(from)->setMaskedText("1403/07/01");
-    if (auto* to = window.findChild<QWidget*>("txtToDate"))
-        qobject_cast<JalaliDateEdit*>(to)->setMaskedText("1403/07/30");
+    window.showPage(CommandPage::Reports);
+    window.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
+    window.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/30");
     QEventLoop loop;
     QObject::connect(&window, &MainWindow::jobFinished, &loop, &QEventLoop::quit);
-    window.calculate(false);
+    window.runCommand("LblCalcAllPerson");
     if (window.busy())
         loop.exec();
     ok &= save(&window, dir, "main-reports");
 
-    window.openUsers();
+    window.runCommand("BtnChangePass");
     ok &= save(&window, dir, "users");
-    window.openSimpleEditor("IOVAHEDS", "VAHEDSID", "VAHEDSNAME", "VAHEDSCODE", "واحد سازماني");
+    window.runCommand("BtnUnitOrgan");
     ok &= save(&window, dir, "units");
     return ok ? 0 : 1;
 }

@@ -3,8 +3,8 @@
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "db/database.h"
-#include "db/users.h"
 #include "demo/demo_data.h"
+#include "masterdata/users.h"
 #include "shell/app_settings.h"
 #include "shell/ui/jalali_date_edit.h"
 
@@ -209,7 +209,7 @@ void FirstStartDialog::accept()
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        db::AddUser(db_, adminName(), password_->text(), *db::ParseRights("all"));
+        masterdata::AddUser(db_, adminName(), password_->text(), *db::ParseRights("all"));
         if (sample_->isChecked()) {
             demo::DemoOptions o;
             o.employees = employees_->value();
@@ -225,142 +225,6 @@ void FirstStartDialog::accept()
     }
     QApplication::restoreOverrideCursor();
     QDialog::accept();
-}
-
-void FillPersons(db::Database& db, QComboBox* box)
-{
-    box->clear();
-    QSqlQuery q = db.prepare(
-        "SELECT PERSONELSID, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, PERSONELSCODE FROM IOPERSONELS "
-        "ORDER BY PERSONELSLASTNAMES, PERSONELSFIRSTNAME");
-    db::Database::run(q);
-    while (q.next())
-        box->addItem(
-            q.value(1).toString() + " " + q.value(2).toString() + "  (" + q.value(3).toString() + ")",
-            q.value(0));
-    box->setCurrentIndex(-1);
-}
-
-void FillGroups(db::Database& db, QComboBox* box)
-{
-    box->clear();
-    QSqlQuery q = db.prepare("SELECT GROUPSID, GROUPSCODE, GROUPSNAME FROM IOGROUPS ORDER BY GROUPSNAME");
-    db::Database::run(q);
-    while (q.next())
-        box->addItem(q.value(2).toString() + "  (" + q.value(1).toString() + ")", q.value(0));
-    box->setCurrentIndex(-1);
-}
-
-FilterDialog::FilterDialog(db::Database& db, QWidget* parent)
-    : QDialog(parent)
-    , db_(db)
-{
-    setObjectName("TFFilter");
-    setWindowTitle("انتخاب بازه و افراد");
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    from_ = new JalaliDateEdit(this);
-    to_ = new JalaliDateEdit(this);
-    form->addRow("از تاريخ:", from_);
-    form->addRow("تا تاريخ:", to_);
-    layout->addLayout(form);
-    all_ = new QRadioButton("براي همه افراد", this);
-    person_ = new QRadioButton("براي يک شخص:", this);
-    group_ = new QRadioButton("براي يک گروه:", this);
-    persons_ = new QComboBox(this);
-    groups_ = new QComboBox(this);
-    all_->setChecked(true);
-    layout->addWidget(all_);
-    layout->addWidget(person_);
-    layout->addWidget(persons_);
-    layout->addWidget(group_);
-    layout->addWidget(groups_);
-    auto scopeChanged = [this] {
-        persons_->setEnabled(person_->isChecked());
-        groups_->setEnabled(group_->isChecked());
-        persons_->setCurrentIndex(-1);
-        groups_->setCurrentIndex(-1);
-    };
-    for (QRadioButton* r : {all_, person_, group_})
-        connect(r, &QRadioButton::toggled, this, scopeChanged);
-    scopeChanged();
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("تاييد");
-    buttons->button(QDialogButtonBox::Cancel)->setText("انصراف");
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        cancelled_ = false;
-        QDialog::accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, [this] {
-        cancelled_ = true;
-        QDialog::reject();
-    });
-}
-
-void FilterDialog::prepare(const QString& from, const QString& to)
-{
-    from_->setMaskedText(from);
-    to_->setMaskedText(to);
-    refreshLists();
-}
-
-void FilterDialog::refreshLists()
-{
-    FillPersons(db_, persons_);
-    FillGroups(db_, groups_);
-}
-
-calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to,
-    const QRadioButton* person, const QRadioButton* group, const QComboBox* persons, const QComboBox* groups)
-{
-    calc::WorkSelection s;
-    s.FromJalali = from->isBlank() ? QString() : from->text();
-    s.ToJalali = to->isBlank() ? QString() : to->text();
-    s.scope = person->isChecked() ? calc::Scope::Person
-        : group->isChecked()      ? calc::Scope::Group
-                                  : calc::Scope::Everyone;
-    s.PersonIndex = persons->currentIndex();
-    s.PersonId = persons->currentData().toInt();
-    s.GroupIndex = groups->currentIndex();
-    s.GroupId = groups->currentData().toInt();
-    return s;
-}
-
-calc::WorkSelection FilterDialog::selection() const
-{
-    return ReadSelection(from_, to_, person_, group_, persons_, groups_);
-}
-
-DateDialog::DateDialog(QWidget* parent)
-    : QDialog(parent)
-{
-    setObjectName("TFgetdate");
-    setWindowTitle("محاسبات باقيمانده مرخصي");
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    to_ = new JalaliDateEdit(this);
-    form->addRow("تا تاريخ:", to_);
-    layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText("تاييد");
-    buttons->button(QDialogButtonBox::Cancel)->setText("انصراف");
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (date().isEmpty()) {
-            QMessageBox::warning(this, windowTitle(),
-                QString::fromUtf8(
-                    kWrongDateMessage.data(), static_cast<qsizetype>(kWrongDateMessage.size())));
-            return;
-        }
-        QDialog::accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-}
-
-QString DateDialog::date() const
-{
-    return to_->date();
 }
 
 } // namespace qelvan::shell::ui

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "calc/work_selection.h"
 #include "db/endpoint.h"
 
 #include <QDialog>
@@ -74,51 +73,5 @@ private:
     QSpinBox* employees_ = nullptr;
     QLabel* error_ = nullptr;
 };
-
-// The period and scope for commands that ask for them (TFFilter).
-class FilterDialog : public QDialog {
-    Q_OBJECT
-
-public:
-    FilterDialog(db::Database& db, QWidget* parent = nullptr);
-    // Fills the boxes from the remembered period and refreshes the lists.
-    void prepare(const QString& from, const QString& to);
-    bool cancelled() const { return cancelled_; }
-    // The chosen period and scope, not yet resolved.
-    calc::WorkSelection selection() const;
-
-private:
-    void refreshLists();
-
-    db::Database& db_;
-    JalaliDateEdit* from_ = nullptr;
-    JalaliDateEdit* to_ = nullptr;
-    QRadioButton* all_ = nullptr;
-    QRadioButton* person_ = nullptr;
-    QRadioButton* group_ = nullptr;
-    QComboBox* persons_ = nullptr;
-    QComboBox* groups_ = nullptr;
-    bool cancelled_ = true;
-};
-
-// The one-date dialog (TFgetdate): the date up to which leave balances run.
-class DateDialog : public QDialog {
-    Q_OBJECT
-
-public:
-    explicit DateDialog(QWidget* parent = nullptr);
-    QString date() const;
-
-private:
-    JalaliDateEdit* to_ = nullptr;
-};
-
-// The period and scope of a page's boxes, not yet resolved.
-calc::WorkSelection ReadSelection(const JalaliDateEdit* from, const JalaliDateEdit* to,
-    const QRadioButton* person, const QRadioButton* group, const QComboBox* persons, const QComboBox* groups);
-
-// Fills a combo box with the employees or groups, the id as item data.
-void FillPersons(db::Database& db, QComboBox* box);
-void FillGroups(db::Database& db, QComboBox* box);
 
 } // namespace qelvan::shell::ui

@@ -4,11 +4,9 @@
 
 namespace qelvan::shell::ui {
 
-inline constexpr const char* kPasswordMismatchMessage = "رمز عبور مجدد صحيح نمي باشد";
-
-// The users of the program with their eleven rights. The password boxes
-// start empty: the stored form is a hash that cannot be shown; two empty
-// boxes keep a user's password, two equal ones replace it.
+// The users of the program with their eleven rights, on the user service.
+// The password boxes start empty: the stored form is a hash that cannot be
+// shown; two empty boxes keep a user's password, two equal ones replace it.
 class UsersWindow : public DataEntryWindow {
     Q_OBJECT
 
@@ -17,7 +15,6 @@ public:
 
 protected:
     void beforeEdit(Record& record) override;
-    void beforePost(Record& record) override;
 };
 
 } // namespace qelvan::shell::ui

@@ -1,4 +1,6 @@
-#include "db/leave_summary.h"
+#include "calc/leave_summary.h"
+
+#include "calendar/jalali_day_number.h"
 
 #include "support/test_database.h"
 
@@ -8,12 +10,19 @@
 
 #include <cmath>
 
-namespace qelvan::db {
+namespace qelvan::calc {
 namespace {
 
+using db::Database;
 using testing::EngineTest;
 
 constexpr int D = 45000; // first day of the range, a date-time value
+
+// The days D + first .. D + last.
+DayRange Days(int first, int last)
+{
+    return {static_cast<int32_t>(DateTimeToDayNumber(D + first)), static_cast<int32_t>(DateTimeToDayNumber(D + last))};
+}
 
 struct Flags {
     int entitled, sick, unpaid, mission;
@@ -107,7 +116,7 @@ private:
 
 TEST_P(LeaveSummaryTest, DailyFlagsAndHourlySumsForEveryone)
 {
-    CalMorkhasiMamooriat(db(), D, D + 5);
+    EXPECT_TRUE(CalMorkhasiMamooriat(db(), Days(0, 5), PersonScope::everyone()));
     struct Case {
         int person, day;
         Flags expected;
@@ -132,16 +141,16 @@ TEST_P(LeaveSummaryTest, DailyFlagsAndHourlySumsForEveryone)
 
 TEST_P(LeaveSummaryTest, APersonOrGroupLeavesTheOthersAlone)
 {
-    CalMorkhasiMamooriat(db(), D, D + 5);
+    CalMorkhasiMamooriat(db(), Days(0, 5), PersonScope::everyone());
     db().exec("DELETE FROM IOMORKHASI");
     db().exec("DELETE FROM IOMAMORYAT");
 
-    CalMorkhasiMamooriat(db(), D, D + 5, 1, 1, 0);
+    CalMorkhasiMamooriat(db(), Days(0, 5), PersonScope::person(1));
     EXPECT_EQ(flags(1, D + 1), (Flags{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(flags(2, D), (Flags{0, 0, 1, 0, 0, 0}));
     EXPECT_EQ(flags(3, D + 2), (Flags{0, 0, 0, 1, 0, 0}));
 
-    CalMorkhasiMamooriat(db(), D, D + 5, 2, 0, 10); // persons 1 and 3
+    CalMorkhasiMamooriat(db(), Days(0, 5), PersonScope::group(10)); // persons 1 and 3
     EXPECT_EQ(flags(3, D + 2), (Flags{0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(flags(2, D), (Flags{0, 0, 1, 0, 0, 0}));
 }
@@ -149,4 +158,4 @@ TEST_P(LeaveSummaryTest, APersonOrGroupLeavesTheOthersAlone)
 QELVAN_INSTANTIATE_ENGINES(LeaveSummaryTest);
 
 } // namespace
-} // namespace qelvan::db
+} // namespace qelvan::calc

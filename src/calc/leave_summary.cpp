@@ -1,6 +1,7 @@
-#include "db/leave_summary.h"
+#include "calc/leave_summary.h"
 
-#include "calendar/text_number.h"
+#include "calendar/jalali_day_number.h"
+#include "core/clock_time.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -10,7 +11,13 @@
 #include <cmath>
 #include <map>
 
-namespace qelvan::db {
+namespace qelvan::calc {
+
+using db::BatchInsert;
+using db::ColumnDef;
+using db::ColumnType;
+using db::Database;
+using db::Transaction;
 
 namespace {
 
@@ -33,11 +40,7 @@ using Key = std::pair<int, int64_t>; // person, day (date-time value, whole days
 
 int minutesOfText(const QString& text)
 {
-    const qsizetype colon = text.indexOf(':');
-    if (colon < 0)
-        return 0;
-    return ParseInt(text.left(colon).toStdString()).value_or(0) * 60
-        + ParseInt(text.mid(colon + 1).toStdString()).value_or(0);
+    return static_cast<int>(ReadTimeLenient(text.toStdString()) / kMinute);
 }
 
 struct Scope {
@@ -45,12 +48,14 @@ struct Scope {
     QVariantList values;
 };
 
-Scope scopeFor(int type, int personelId, int groupId, const QString& personColumn)
+// A group's rows are those of every member, past ones too: their figures
+// follow from the records alone.
+Scope scopeFor(const PersonScope& scope, const QString& personColumn)
 {
-    if (type == 1)
-        return {personColumn + " = ?", {personelId}};
-    if (type == 2)
-        return {personColumn + " IN (SELECT PERSONELSID FROM IOPERSONELS WHERE GROUPSID = ?)", {groupId}};
+    if (scope.kind == PersonScope::Kind::Person)
+        return {personColumn + " = ?", {scope.id}};
+    if (scope.kind == PersonScope::Kind::Group)
+        return {personColumn + " IN (SELECT PERSONELSID FROM IOPERSONELS WHERE GROUPSID = ?)", {scope.id}};
     return {{}, {}};
 }
 
@@ -114,14 +119,15 @@ void collect(Database& db, const QString& table, const QString& kindColumn, cons
 
 } // namespace
 
-void CalMorkhasiMamooriat(
-    Database& db, double beginDate, double endDate, int type, int personelId, int groupId)
+bool CalMorkhasiMamooriat(
+    Database& db, const DayRange& range, const PersonScope& personScope, const std::atomic<bool>* stop)
 {
-    const Scope scope = scopeFor(type, personelId, groupId, "PersonID");
+    auto stopped = [stop] { return stop && stop->load(); };
+    const Scope scope = scopeFor(personScope, "PersonID");
     const QVariant zero = db.dateTimeParam(0.0);
     // Whole days: a row of day d has MDate in [d, d + 1).
-    const double first = std::floor(beginDate);
-    const double last = std::floor(endDate);
+    const double first = range.firstDate();
+    const double last = range.lastDate();
     const QString inRange
         = "MDate >= ? AND MDate < ?" + (scope.condition.isEmpty() ? QString() : " AND " + scope.condition);
     const QVariantList rangeValues
@@ -135,13 +141,17 @@ void CalMorkhasiMamooriat(
     bindAll(reset, {zero, zero});
     bindAll(reset, rangeValues);
     Database::run(reset);
+    if (stopped())
+        return false;
 
     std::map<Key, DayFlags> days;
-    const Scope recordScope = scopeFor(type, personelId, groupId, "%1");
+    const Scope recordScope = scopeFor(personScope, "%1");
     collect(db, "IOMORKHASI", "MORKHASIKINDID", "COALESCE(Kasr, 0)", false, first, last + 0.99999,
         recordScope, days);
     collect(db, "IOMAMORYAT", "MAMORIYATKINDID", "COALESCE(kasr, 0)", true, first, last + 0.99999,
         recordScope, days);
+    if (stopped())
+        return false;
 
     // The day figures go through a work table and three joined updates, so
     // the work is a few statements however many days there are.
@@ -170,6 +180,8 @@ void CalMorkhasiMamooriat(
     db.exec(
         "UPDATE IOFILEREPORT SET MamooriatSaati = IOFILEREPORT.Mamoryat" + join + " AND t.HourlyMission = 1");
     db.exec("DROP TABLE qelvan_day_summary");
+    if (stopped())
+        return false;
 
     QSqlQuery fromLeave = db.prepare(
         "UPDATE IOFILEREPORT SET MorkhasiSaati = MorEstehgagi WHERE IsHourMorkhasi = 2 AND " + inRange);
@@ -179,7 +191,10 @@ void CalMorkhasiMamooriat(
         "UPDATE IOFILEREPORT SET MamooriatSaati = Mamoryat WHERE IsHourMamoriat = 2 AND " + inRange);
     bindAll(fromMission, rangeValues);
     Database::run(fromMission);
+    if (stopped())
+        return false;
     tx.commit();
+    return true;
 }
 
-} // namespace qelvan::db
+} // namespace qelvan::calc

@@ -1,0 +1,110 @@
+#include "cli/command.h"
+
+#include "core/user_error.h"
+#include "masterdata/reference_lists.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace qelvan::cli {
+
+namespace {
+
+int positiveKey(const QString& text)
+{
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    if (!ok || id <= 0)
+        throw UsageError{"شناسه بايد يک عدد مثبت باشد: " + text};
+    return id;
+}
+
+masterdata::Record rowWithKey(masterdata::CodeNameService& service, int key)
+{
+    for (const masterdata::Record& r : service.load())
+        if (r.value(service.table().key).toInt() == key)
+            return r;
+    throw UserError("رديفي با اين شناسه وجود ندارد", std::to_string(key));
+}
+
+int printRows(Context& ctx, masterdata::CodeNameService& service)
+{
+    const masterdata::ReferenceList& list = service.list();
+    QJsonArray rows;
+    for (const masterdata::Record& r : service.load()) {
+        const QString code = list.code.isEmpty() ? QString() : r.value(list.code).toString();
+        if (ctx.json)
+            rows.append(QJsonObject{
+                {"id", r.value(list.key).toInt()}, {"name", r.value(list.name).toString()}, {"code", code}});
+        else
+            ctx.out << r.value(list.key).toInt() << '\t' << r.value(list.name).toString() << '\t' << code
+                    << '\n';
+    }
+    if (ctx.json)
+        ctx.out << QJsonDocument(rows).toJson(QJsonDocument::Compact) << '\n';
+    return kExitOk;
+}
+
+// The code-and-name lists through the service the editor windows use.
+int runReference(Context& ctx, const QStringList& rawArgs)
+{
+    const Arguments args(rawArgs, {"--yes"}, {"--name", "--code"});
+    const QStringList& p = args.positional();
+    if (p.isEmpty()) {
+        for (const masterdata::ReferenceList& l : masterdata::ReferenceLists())
+            ctx.out << l.id << '\t' << l.table << '\t' << l.title << '\n';
+        return kExitOk;
+    }
+    const masterdata::ReferenceList* list = masterdata::FindReferenceList(p[0]);
+    if (!list)
+        throw UsageError{"فهرست ناشناخته: " + p[0]};
+    const QString action = p.size() > 1 ? p[1] : "list";
+    db::Database database = openDatabase(ctx);
+    masterdata::CodeNameService service(database, *list);
+    if (action == "list" && p.size() <= 2)
+        return printRows(ctx, service);
+    if (action == "add" && p.size() == 2) {
+        masterdata::Record r{{list->name, args.value("--name")}};
+        if (!list->code.isEmpty())
+            r.insert(list->code, args.value("--code"));
+        const QVariant key = service.save(r, true);
+        if (!ctx.quiet)
+            ctx.out << "ثبت شد: " << key.toInt() << '\n';
+        return kExitOk;
+    }
+    if (action == "update" && p.size() == 3) {
+        masterdata::Record r = rowWithKey(service, positiveKey(p[2]));
+        if (args.hasValue("--name"))
+            r.insert(list->name, args.value("--name"));
+        if (args.hasValue("--code") && !list->code.isEmpty())
+            r.insert(list->code, args.value("--code"));
+        service.save(r, false);
+        if (!ctx.quiet)
+            ctx.out << "ثبت شد: " << p[2] << '\n';
+        return kExitOk;
+    }
+    if (action == "delete" && p.size() == 3) {
+        if (!args.has("--yes"))
+            throw UsageError{"حذف را با --yes تاييد کنيد"};
+        const int key = positiveKey(p[2]);
+        rowWithKey(service, key);
+        service.remove(key);
+        if (!ctx.quiet)
+            ctx.out << "حذف شد: " << p[2] << '\n';
+        return kExitOk;
+    }
+    throw UsageError{};
+}
+
+} // namespace
+
+void addReferenceCommand(std::vector<Command>& commands)
+{
+    commands.push_back({"reference",
+        "[LIST [list | add --name NAME [--code CODE] | update ID [--name NAME] [--code CODE] | delete ID "
+        "--yes]]",
+        "فهرست هاي کد و نام سازمان (واحد، پست، سمت، نوع استخدام، ...)", runReference});
+}
+
+} // namespace qelvan::cli
