@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "calc/engine/time.h"
 #include "cli/progress.h"
 #include "cli/terminal.h"
 #include "core/user_error.h"
@@ -16,9 +17,48 @@ namespace qelvan::cli {
 
 namespace {
 
+// Enough to see what is wrong with a file; --json lists them all.
+constexpr size_t kShownRefusedLines = 20;
+
 QString modeText(int mode)
 {
     return mode == 1 ? "مرخصي" : mode == 2 ? "ماموريت" : "";
+}
+
+// The duplicate window as the window's HH:MM box takes it.
+bool IsHourMinute(const QString& text)
+{
+    return text.size() == 5 && text[2] == ':' && calc::ReadTimeStrict(text.toStdString()).has_value();
+}
+
+QJsonArray refusedJson(const punches::LogReadResult& read)
+{
+    QJsonArray lines;
+    for (const punches::RefusedLine& r : read.refused)
+        lines.append(QJsonObject{{"line", r.line}, {"reason", QString::fromStdString(r.reason)}});
+    return lines;
+}
+
+void printRefused(Context& ctx, const punches::LogReadResult& read)
+{
+    const size_t shown = std::min(read.refused.size(), kShownRefusedLines);
+    for (size_t i = 0; i < shown; ++i)
+        ctx.err << QString("سطر %1 رد شد: %2")
+                       .arg(read.refused[i].line)
+                       .arg(QString::fromStdString(read.refused[i].reason))
+                << '\n';
+    if (read.refused.size() > shown)
+        ctx.err << QString("و %1 سطر رد شده ديگر").arg(read.refused.size() - shown) << '\n';
+}
+
+// Nothing to store is a failed import: most often the file of another
+// terminal model or of another period.
+QString nothingReadMessage(const punches::LogReadResult& read)
+{
+    if (read.refused.empty())
+        return "هيچ ترددي در فايل نبود؛ چيزي ثبت نشد";
+    return QString("هيچ ترددي از فايل خوانده نشد و %1 سطر رد شد؛ نوع دستگاه و فايل را بررسي کنيد")
+        .arg(read.refused.size());
 }
 
 int runImport(Context& ctx, const QStringList& rawArgs)
@@ -27,6 +67,10 @@ int runImport(Context& ctx, const QStringList& rawArgs)
         {"--device-type", "--file", "--from", "--to", "--dup-window", "--leave-card", "--mission-card"});
     if (!args.positional().isEmpty() || !args.hasValue("--device-type") || !args.hasValue("--file"))
         throw UsageError{};
+    const QString duplicateWindow = args.value("--dup-window", "00:01");
+    if (!IsHourMinute(duplicateWindow))
+        throw UsageError{
+            QString("محدوده زمان تکراري بايد به شکل HH:MM باشد، مانند 00:01: %1").arg(duplicateWindow)};
     const punches::LogLayout layout = punches::LayoutForDeviceType(args.value("--device-type").toStdString());
     if (layout == punches::LogLayout::None)
         throw UserError("فايل اين نوع دستگاه قابل خواندن نيست", args.value("--device-type").toStdString());
@@ -50,7 +94,7 @@ int runImport(Context& ctx, const QStringList& rawArgs)
         QJsonArray rows;
         for (const punches::LogPunch& p : read.rows) {
             if (ctx.json)
-                rows.append(QJsonObject{{"card", QString::fromStdString(p.CARDNO)},
+                rows.append(QJsonObject{{"line", p.line}, {"card", QString::fromStdString(p.CARDNO)},
                     {"date", QString::fromStdString(p.IOSDATE)}, {"time", QString::fromStdString(p.IOTIME)},
                     {"mode", p.SETIOMODE}});
             else
@@ -58,33 +102,27 @@ int runImport(Context& ctx, const QStringList& rawArgs)
                         << '\t' << QString::fromStdString(p.IOTIME) << '\t' << modeText(p.SETIOMODE) << '\n';
         }
         if (ctx.json)
-            ctx.out << QJsonDocument(QJsonObject{{"rows", rows}, {"failedLine", read.failedLine}})
+            ctx.out << QJsonDocument(QJsonObject{{"rows", rows}, {"refused", refusedJson(read)}})
                            .toJson(QJsonDocument::Compact)
                     << '\n';
+        printRefused(ctx, read);
+        if (read.rows.empty()) {
+            ctx.err << nothingReadMessage(read) << '\n';
+            return kExitFailed;
+        }
+        return kExitOk;
     }
-    if (read.failedLine > 0)
-        ctx.err << QString("خواندن فايل در سطر %1 متوقف شد: %2")
-                       .arg(read.failedLine)
-                       .arg(QString::fromStdString(read.failure))
-                << '\n';
-    if (!read.skippedLines.empty())
-        ctx.err << QString("%1 سطر خوانده نشد (اولين: سطر %2)")
-                       .arg(read.skippedLines.size())
-                       .arg(read.skippedLines.front())
-                << '\n';
-    if (args.has("--dry-run"))
-        return read.failedLine > 0 ? kExitFailed : kExitOk;
 
-    db::Database database = openDatabase(ctx);
-    punches::StoreRequest request;
-    request.rows = read.rows;
-    request.from = args.value("--from");
-    request.to = args.value("--to");
-    request.duplicateWindow = args.value("--dup-window", "00:01");
-    std::atomic<bool> stop{false};
-    StopOnInterrupt(&stop);
     punches::StoreResult result;
-    {
+    if (!read.rows.empty()) {
+        db::Database database = openDatabase(ctx);
+        punches::StoreRequest request;
+        request.rows = read.rows;
+        request.from = args.value("--from");
+        request.to = args.value("--to");
+        request.duplicateWindow = duplicateWindow;
+        std::atomic<bool> stop{false};
+        StopOnInterrupt(&stop);
         TerminalProgress bar(ctx);
         result = punches::StorePunches(
             database, request, stop,
@@ -95,23 +133,25 @@ int runImport(Context& ctx, const QStringList& rawArgs)
                 bar.update(
                     static_cast<int>(done * 100 / std::max<int64_t>(total, 1)), "مرخصي و ماموريت ساعتي");
             });
+        StopOnInterrupt(nullptr);
     }
-    StopOnInterrupt(nullptr);
 
     if (ctx.json) {
         ctx.out << QJsonDocument(
             QJsonObject{{"read", static_cast<int>(read.rows.size())}, {"stored", result.stored},
                 {"duplicates", result.duplicates}, {"failed", result.failed},
                 {"failures", QJsonArray::fromStringList(result.failures)}, {"stopped", result.stopped},
-                {"leaves", result.pass.leaves}, {"missions", result.pass.missions}})
+                {"leaves", result.pass.leaves}, {"missions", result.pass.missions},
+                {"refused", refusedJson(read)}})
                        .toJson(QJsonDocument::Compact)
                 << '\n';
     } else {
-        ctx.out << QString("خوانده شده: %1، ثبت شده: %2، تکراري: %3، ثبت نشده: %4")
+        ctx.out << QString("خوانده شده: %1، ثبت شده: %2، تکراري: %3، ثبت نشده: %4، سطر رد شده: %5")
                        .arg(read.rows.size())
                        .arg(result.stored)
                        .arg(result.duplicates)
                        .arg(result.failed)
+                       .arg(read.refused.size())
                 << '\n';
         for (const QString& f : result.failures)
             ctx.out << f << '\n';
@@ -121,13 +161,32 @@ int runImport(Context& ctx, const QStringList& rawArgs)
                            .arg(result.pass.missions)
                     << '\n';
     }
+    printRefused(ctx, read);
+
+    if (read.rows.empty()) {
+        ctx.err << nothingReadMessage(read) << '\n';
+        return kExitFailed;
+    }
     if (result.stopped) {
         ctx.err << "ثبت ترددها متوقف شد؛ ترددهاي ثبت شده باقي ماند" << '\n';
         return kExitFailed;
     }
+    if (result.visited == 0) {
+        ctx.err << "هيچ يک از ترددهاي فايل در محدوده تاريخ نبود؛ چيزي ثبت نشد" << '\n';
+        return kExitFailed;
+    }
+    if (result.failed > 0) {
+        ctx.err << (result.stored > 0 ? QString("%1 تردد ثبت نشد").arg(result.failed)
+                                      : QString("هيچ ترددي ثبت نشد"))
+                << '\n';
+        return kExitFailed;
+    }
+    // Importing a terminal's whole log again is routine: nothing new is not a fault.
     if (!ctx.json)
-        ctx.out << punches::kStoredMessage << '\n';
-    return result.failed > 0 || read.failedLine > 0 ? kExitFailed : kExitOk;
+        ctx.out << (result.stored > 0 ? QString(punches::kStoredMessage)
+                                      : QString("ترددي ثبت نشد؛ همه ترددهاي فايل از قبل ثبت شده بود"))
+                << '\n';
+    return kExitOk;
 }
 
 } // namespace

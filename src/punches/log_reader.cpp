@@ -1,11 +1,12 @@
 #include "punches/log_reader.h"
 
+#include "calc/engine/time.h"
 #include "calendar/date_time_value.h"
 #include "calendar/dz_jalali_calender.h"
 #include "calendar/jalali_day_number.h"
+#include "core/user_error.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace qelvan::punches {
@@ -13,44 +14,107 @@ namespace qelvan::punches {
 namespace {
 
 constexpr std::string_view kNoCard = "00000000";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr size_t kQuotedLength = 40;
+
+// Years a terminal can have written; anything else is a misread field or a
+// date of the other calendar.
+constexpr int kFirstGregorianYear = 1900;
+constexpr int kLastGregorianYear = 2100;
+constexpr int kFirstJalaliYear = 1300;
+constexpr int kLastJalaliYear = 1500;
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimmed(std::string_view t)
 {
-    while (!t.empty() && (t.front() == ' ' || t.front() == '\t'))
+    while (!t.empty() && isBlank(t.front()))
         t.remove_prefix(1);
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\t' || t.back() == '\r'))
+    while (!t.empty() && isBlank(t.back()))
         t.remove_suffix(1);
     return t;
 }
 
+bool allDigits(std::string_view t)
+{
+    return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+int numberOf(std::string_view digits)
+{
+    int value = 0;
+    for (char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+// Why a line is refused.
+struct Refusal {
+    std::string reason;
+};
+
+[[noreturn]] void refuse(std::string reason)
+{
+    throw Refusal{std::move(reason)};
+}
+
+std::string quoted(std::string_view text)
+{
+    return EscapeForMessage(text);
+}
+
 // Field n (1-based): the text between the (n-1)-th and the n-th separator;
 // empty when the n-th separator is missing.
-std::string_view field(std::string_view line, int n, char separator)
+std::optional<std::string_view> field(std::string_view line, int n, char separator)
 {
     size_t start = 0;
     for (int i = 1; i < n; ++i) {
         const size_t at = line.find(separator, start);
         if (at == std::string_view::npos)
-            return {};
+            return std::nullopt;
         start = at + 1;
     }
     const size_t end = line.find(separator, start);
     if (end == std::string_view::npos)
-        return {};
+        return std::nullopt;
     return line.substr(start, end - start);
 }
 
-// The text after the n-th separator; empty when there is none.
+std::string_view requiredField(std::string_view line, int n, char separator)
+{
+    const auto f = field(line, n, separator);
+    if (!f)
+        refuse("ستون " + std::to_string(n) + " در اين سطر نيست");
+    return *f;
+}
+
+// The text after the n-th separator.
 std::string_view afterSeparator(std::string_view line, int n, char separator)
 {
     size_t start = 0;
     for (int i = 0; i < n; ++i) {
         const size_t at = line.find(separator, start);
         if (at == std::string_view::npos)
-            return {};
+            refuse("ستون " + std::to_string(n + 1) + " در اين سطر نيست");
         start = at + 1;
     }
     return line.substr(start);
+}
+
+// A timestamp never holds a tab: what follows one is the next column.
+std::string_view upToTab(std::string_view t)
+{
+    return t.substr(0, t.find('\t'));
+}
+
+std::string withoutNul(std::string_view t)
+{
+    std::string s(t);
+    s.erase(std::remove(s.begin(), s.end(), '\0'), s.end());
+    return s;
 }
 
 std::string dashes(std::string_view t)
@@ -60,102 +124,273 @@ std::string dashes(std::string_view t)
     return s;
 }
 
-// Characters at 1-based positions from..from+4.
-std::string positions(std::string_view t, size_t from)
+// The card column, trimmed: digits only; longer numbers keep their last eight.
+std::string cardOf(std::string_view raw)
 {
-    return from - 1 < t.size() ? std::string(t.substr(from - 1, 5)) : std::string();
+    const std::string_view card = trimmed(raw);
+    if (card.empty())
+        refuse("شماره کارت خالي است");
+    if (!allDigits(card))
+        refuse("شماره کارت بايد فقط رقم باشد: " + quoted(card));
+    return NormaliseCard(card);
 }
 
-bool digits(std::string_view t, size_t minLength, size_t maxLength, int& value)
+enum class Calendars { Gregorian, GregorianOrJalali };
+
+// A punch time: the day as a date-time value and the clock time.
+struct Stamp {
+    double day = 0;
+    calc::Millis clock = 0;
+};
+
+// Y/M/D with a four-digit year and one or two digits for month and day.
+bool dateParts(std::string_view text, std::string_view& year, int& month, int& day)
 {
-    if (t.size() < minLength || t.size() > maxLength)
+    const size_t s1 = text.find('/');
+    const size_t s2 = s1 == std::string_view::npos ? s1 : text.find('/', s1 + 1);
+    if (s2 == std::string_view::npos)
         return false;
-    value = 0;
-    for (char c : t) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + (c - '0');
-    }
+    year = text.substr(0, s1);
+    const std::string_view m = text.substr(s1 + 1, s2 - s1 - 1);
+    const std::string_view d = text.substr(s2 + 1);
+    if (year.size() != 4 || !allDigits(year) || m.size() > 2 || !allDigits(m) || d.size() > 2
+        || !allDigits(d))
+        return false;
+    month = numberOf(m);
+    day = numberOf(d);
     return true;
 }
 
-// The Jalali-year rule: a Gregorian or Jalali date at the start, then the time.
-std::optional<std::string> jalaliYearRule(const std::string& stamp, const std::string& time)
+double gregorianDay(std::string_view text)
 {
-    if (stamp.size() >= 2 && stamp.compare(0, 2, "20") == 0)
-        return stamp.substr(0, 10) + " " + time;
-    if (stamp.size() >= 2 && (stamp.compare(0, 2, "13") == 0 || stamp.compare(0, 2, "14") == 0)) {
-        const auto day = TryJalaliToDayNumber(std::string_view(stamp).substr(0, 10));
-        if (!day)
-            return std::nullopt;
-        const GregorianDate g = DateTimeValue(DayNumberToDateTime(*day)).date();
-        char text[16];
-        std::snprintf(text, sizeof text, "%04d/%02d/%02d", g.year, g.month, g.day);
-        return std::string(text) + " " + time;
-    }
+    std::string_view yearText;
+    int month = 0, day = 0;
+    if (!dateParts(text, yearText, month, day))
+        refuse("تاريخ تردد خوانده نشد: " + quoted(text));
+    const int year = numberOf(yearText);
+    if (year < kFirstGregorianYear || year > kLastGregorianYear)
+        refuse("سال " + std::string(yearText)
+            + " براي تاريخ ميلادي پذيرفتني نيست (1900 تا 2100): " + quoted(text));
+    if (month < 1 || month > 12 || day < 1 || day > GregorianMonthLength(year, month))
+        refuse(std::string(kWrongDateMessage) + ": " + quoted(text));
+    return static_cast<double>(DaysFromGregorian(year, month, day));
+}
+
+double jalaliDay(std::string_view text)
+{
+    std::string_view yearText;
+    int month = 0, day = 0;
+    if (!dateParts(text, yearText, month, day))
+        refuse("تاريخ تردد خوانده نشد: " + quoted(text));
+    const int year = numberOf(yearText);
+    if (year < kFirstJalaliYear || year > kLastJalaliYear)
+        refuse("سال " + std::string(yearText)
+            + " براي تاريخ شمسي پذيرفتني نيست (1300 تا 1500): " + quoted(text));
+    const auto number = EncodeJalaliDay(year, month, day);
+    if (!number)
+        refuse(std::string(kWrongDateMessage) + ": " + quoted(text));
+    return DayNumberToDateTime(*number);
+}
+
+// H:MM or HH:MM with optional :SS.
+calc::Millis clockOf(std::string_view text)
+{
+    const size_t colon = text.find(':');
+    const bool shaped = colon == 1 || colon == 2;
+    const std::string_view rest = shaped ? text.substr(colon + 1) : std::string_view();
+    const bool minutes = rest.size() == 2 || (rest.size() == 5 && rest[2] == ':');
+    const auto value = shaped && minutes ? calc::ReadTimeStrict(text) : std::nullopt;
+    if (!value)
+        refuse("ساعت تردد اشتباه است: " + quoted(text));
+    return *value;
+}
+
+// "date time": the date, then blanks, then the clock time. A date whose year
+// starts with 13 or 14 is Jalali where the layout allows it.
+Stamp readStamp(std::string_view text, Calendars calendars)
+{
+    text = trimmed(text);
+    if (text.empty())
+        refuse("زمان تردد خالي است");
+    const size_t gap = text.find_first_of(" \t");
+    if (gap == std::string_view::npos)
+        refuse("زمان تردد خوانده نشد: " + quoted(text));
+    const std::string_view date = text.substr(0, gap);
+    const std::string_view clock = trimmed(text.substr(gap));
+    if (clock.find_first_of(" \t") != std::string_view::npos)
+        refuse("زمان تردد خوانده نشد: " + quoted(text));
+    const bool jalali
+        = calendars == Calendars::GregorianOrJalali && (date.starts_with("13") || date.starts_with("14"));
+    Stamp stamp;
+    stamp.day = jalali ? jalaliDay(date) : gregorianDay(date);
+    stamp.clock = clockOf(clock);
     return stamp;
 }
 
 class Reader {
 public:
     Reader(const MarkerCards& markers, LogReadResult& result)
-        : markers_(markers)
+        : leave_(IsUnsetCard(markers.leave) ? std::string() : markers.leave)
+        , mission_(IsUnsetCard(markers.mission) ? std::string() : markers.mission)
         , result_(result)
     {
     }
 
-    // True when the card is a marker (the running mode changes, no row).
+    void read(std::string_view line, int number, LogLayout layout)
+    {
+        line_ = number;
+        try {
+            switch (layout) {
+            case LogLayout::A:
+                return layoutA(line);
+            case LogLayout::B:
+                return layoutB(line);
+            case LogLayout::C:
+                return layoutC(line);
+            case LogLayout::D:
+                return layoutD(line);
+            case LogLayout::E:
+                return layoutE(line);
+            case LogLayout::None:
+                return;
+            }
+        } catch (const Refusal& r) {
+            result_.refused.push_back({number, r.reason});
+        } catch (const UserError& e) {
+            result_.refused.push_back({number, e.message()});
+        }
+    }
+
+private:
+    // A blank line holds nothing, and a file often ends with one.
+    static bool blank(std::string_view line) { return trimmed(line).empty(); }
+
+    void layoutA(std::string_view line)
+    {
+        if (line_ == 1 || blank(line))
+            return; // header
+        const std::string card = cardOf(requiredField(line, 3, '\t'));
+        if (marker(card))
+            return;
+        add(card, readStamp(upToTab(afterSeparator(line, 6, '\t').substr(0, 50)), Calendars::Gregorian),
+            true);
+    }
+
+    void layoutB(std::string_view raw)
+    {
+        const std::string line = withoutNul(raw);
+        if (blank(line) || line.front() == '#')
+            return;
+        // A header or a note ("No ...", "N DaiGong ...") starts with a letter
+        // where a punch line has its record number.
+        const std::string_view record = trimmed(std::string_view(line).substr(0, line.find('\t')));
+        if (!record.empty() && !(record.front() >= '0' && record.front() <= '9'))
+            return;
+        const std::string card = cardOf(requiredField(line, 3, '\t'));
+        if (marker(card))
+            return;
+        std::string stamp(trimmed(upToTab(afterSeparator(line, 9, '\t').substr(0, 20))));
+        // A two-digit year is of this century.
+        const size_t separator = stamp.find_first_of("-/");
+        if (separator == 2 && separator < stamp.find(' '))
+            stamp = "20" + stamp;
+        const Stamp read = readStamp(dashes(stamp), Calendars::GregorianOrJalali);
+        if (record.empty())
+            refuse("شماره رکورد خالي است");
+        if (!allDigits(record))
+            refuse("شماره رکورد بايد عدد باشد: " + quoted(record));
+        if (card == kNoCard)
+            refuse("شماره کارت صفر است");
+        add(card, read, false);
+    }
+
+    void layoutC(std::string_view line)
+    {
+        if (line_ == 1 || blank(line))
+            return; // header
+        const std::string card = cardOf(requiredField(line, 3, '\t'));
+        if (marker(card))
+            return;
+        add(card,
+            readStamp(dashes(upToTab(afterSeparator(line, 8, '\t').substr(0, 19))), Calendars::Gregorian),
+            true);
+    }
+
+    void layoutD(std::string_view raw)
+    {
+        if (line_ == 1)
+            return; // header
+        const std::string line = withoutNul(raw);
+        if (blank(line))
+            return;
+        const std::string card = cardOf(requiredField(line, 3, ','));
+        if (marker(card))
+            return;
+        if (trimmed(requiredField(line, 1, ',')).empty())
+            refuse("شماره رکورد خالي است");
+        const auto verified = field(line, 10, ',');
+        if (!verified)
+            refuse("نتيجه شناسايي خوانده نشد (بعد از ستون 10 ويرگول نيست)");
+        if (*verified != "Success")
+            refuse("شناسايي موفق نبود: " + quoted(*verified));
+        const std::string date(requiredField(line, 6, ','));
+        const std::string clock(requiredField(line, 7, ','));
+        add(card, readStamp(dashes(date + " " + clock), Calendars::Gregorian), false);
+    }
+
+    void layoutE(std::string_view line)
+    {
+        if (blank(line))
+            return;
+        const std::string card = cardOf(requiredField(line, 1, '\t'));
+        if (marker(card))
+            return;
+        add(card, readStamp(dashes(requiredField(line, 2, '\t')), Calendars::GregorianOrJalali), false);
+    }
+
+    // True when the card is a set marker: the running mode changes, no row.
     bool marker(const std::string& card)
     {
-        if (card == markers_.leave) {
+        if (!leave_.empty() && card == leave_) {
             mode_ = 1;
             return true;
         }
-        if (card == markers_.mission) {
+        if (!mission_.empty() && card == mission_) {
             mode_ = 2;
             return true;
         }
         return false;
     }
 
-    void add(std::string card, double timestamp, std::string time, int line)
+    // Where the layout keeps the seconds of a punch, its date-time value has
+    // them too; its time text never does.
+    void add(const std::string& card, const Stamp& stamp, bool withSeconds)
     {
-        result_.rows.push_back(
-            {std::move(card), timestamp, jalaliOf(timestamp), std::move(time), mode_, line});
+        const calc::Millis clock = withSeconds ? stamp.clock : stamp.clock / calc::kMinute * calc::kMinute;
+        const double value = stamp.day + static_cast<double>(clock) / static_cast<double>(calc::kDay);
+        result_.rows.push_back({card, value, jalaliOf(stamp.day), calc::TimeText(stamp.clock), mode_, line_});
         mode_ = 0;
     }
 
     // Punches of a file come day after day: convert each day once.
-    const std::string& jalaliOf(double timestamp)
+    const std::string& jalaliOf(double day)
     {
-        const int64_t day = DateTimeValue(timestamp).datePart();
         if (day != cachedDay_ || cachedJalali_.empty()) {
             cachedDay_ = day;
-            cachedJalali_ = calendar_.DateTimeToJalali(timestamp);
+            cachedJalali_ = calendar_.DateTimeToJalali(day);
         }
         return cachedJalali_;
     }
 
-private:
-    const MarkerCards& markers_;
+    const std::string leave_; // empty when unset
+    const std::string mission_;
     LogReadResult& result_;
+    int line_ = 0;
     int mode_ = 0;
     TDzJalaliCalender calendar_;
-    int64_t cachedDay_ = 0;
+    double cachedDay_ = 0;
     std::string cachedJalali_;
 };
-
-struct LineFailure {
-    std::string reason;
-};
-
-double timestampOrFail(std::string_view text)
-{
-    double value = 0;
-    if (!ParseGregorianTimestamp(text, value))
-        throw LineFailure{"زمان تردد خوانده نشد: " + std::string(trimmed(text))};
-    return value;
-}
 
 } // namespace
 
@@ -183,38 +418,41 @@ std::string NormaliseCard(std::string_view raw)
     return card.substr(card.size() - 8);
 }
 
+bool IsUnsetCard(std::string_view card)
+{
+    return card.find_first_not_of('0') == std::string_view::npos;
+}
+
+std::string EscapeForMessage(std::string_view text)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (i == kQuotedLength) {
+            out += "...";
+            break;
+        }
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 0xF];
+        }
+    }
+    return out;
+}
+
 bool ParseGregorianTimestamp(std::string_view text, double& value)
 {
-    text = trimmed(text);
-    const size_t space = text.find(' ');
-    if (space == std::string_view::npos)
-        return false;
-    const std::string_view date = text.substr(0, space);
-    std::string_view time = text.substr(space);
-    while (!time.empty() && time.front() == ' ')
-        time.remove_prefix(1);
-    const size_t s1 = date.find('/');
-    const size_t s2 = s1 == std::string_view::npos ? s1 : date.find('/', s1 + 1);
-    const size_t c1 = time.find(':');
-    if (s2 == std::string_view::npos || c1 == std::string_view::npos)
-        return false;
-    const size_t c2 = time.find(':', c1 + 1);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
-    if (!digits(date.substr(0, s1), 4, 4, y) || !digits(date.substr(s1 + 1, s2 - s1 - 1), 1, 2, mo)
-        || !digits(date.substr(s2 + 1), 1, 2, d) || !digits(time.substr(0, c1), 1, 2, h))
-        return false;
-    if (c2 == std::string_view::npos) {
-        if (!digits(time.substr(c1 + 1), 2, 2, mi))
-            return false;
-    } else if (!digits(time.substr(c1 + 1, c2 - c1 - 1), 2, 2, mi)
-        || !digits(time.substr(c2 + 1), 2, 2, se)) {
+    try {
+        const Stamp stamp = readStamp(text, Calendars::Gregorian);
+        value = stamp.day + static_cast<double>(stamp.clock) / static_cast<double>(calc::kDay);
+        return true;
+    } catch (const Refusal&) {
         return false;
     }
-    const auto v = DateTimeValue::fromGregorian(y, mo, d, h, mi, se);
-    if (!v)
-        return false;
-    value = v->days();
-    return true;
 }
 
 LogReadResult ReadLog(std::string_view content, LogLayout layout, const MarkerCards& markers)
@@ -222,127 +460,20 @@ LogReadResult ReadLog(std::string_view content, LogLayout layout, const MarkerCa
     LogReadResult result;
     if (layout == LogLayout::None)
         return result;
+    if (content.starts_with(kByteOrderMark))
+        content.remove_prefix(kByteOrderMark.size());
     Reader reader(markers, result);
-    bool daiGong = false;
     int number = 0;
     size_t start = 0;
     while (start < content.size()) {
-        size_t end = content.find('\n', start);
+        size_t end = content.find_first_of("\r\n", start);
         if (end == std::string_view::npos)
             end = content.size();
-        std::string_view raw = content.substr(start, end - start);
+        const std::string_view line = content.substr(start, end - start);
         start = end + 1;
-        ++number;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
-        try {
-            switch (layout) {
-            case LogLayout::A: {
-                if (number == 1)
-                    break; // header
-                const std::string card = NormaliseCard(field(raw, 3, '\t'));
-                if (reader.marker(card))
-                    break;
-                std::string_view stamp = afterSeparator(raw, 6, '\t').substr(0, 50);
-                stamp = stamp.substr(0, stamp.find('\t'));
-                const double value = timestampOrFail(stamp);
-                reader.add(card, value, positions(stamp, 13), number);
-                break;
-            }
-            case LogLayout::B: {
-                std::string line(raw);
-                if (!line.empty() && line.front() == 'N')
-                    daiGong = line.find("DaiGong") != std::string::npos;
-                line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-                if (line.empty() || line.front() == '#')
-                    break;
-                const std::string_view record = trimmed(field(line, 1, '\t'));
-                // A header or comment line: what stands where the record
-                // number goes is not a number.
-                const std::string_view lead = trimmed(std::string_view(line).substr(0, line.find('\t')));
-                int ignored = 0;
-                if (!lead.empty() && !digits(lead, 1, 9, ignored))
-                    break;
-                try {
-                    const std::string card = NormaliseCard(field(line, 3, '\t'));
-                    if (reader.marker(card))
-                        break;
-                    std::string stamp(trimmed(afterSeparator(line, 9, '\t').substr(0, 20)));
-                    if (stamp.size() == 17)
-                        stamp = "20" + stamp;
-                    stamp = dashes(stamp);
-                    const std::string time = positions(stamp, daiGong ? 13 : 12);
-                    const auto rewritten = jalaliYearRule(stamp, time);
-                    if (!rewritten)
-                        throw LineFailure{"تاريخ اشتباه است"};
-                    const double value = timestampOrFail(*rewritten);
-                    if (!record.empty() && card != kNoCard)
-                        reader.add(card, value, time, number);
-                } catch (const LineFailure&) {
-                    result.skippedLines.push_back(number);
-                }
-                break;
-            }
-            case LogLayout::C: {
-                if (number == 1)
-                    break;
-                const std::string card = NormaliseCard(field(raw, 3, '\t'));
-                if (reader.marker(card))
-                    break;
-                const std::string stamp = dashes(afterSeparator(raw, 8, '\t').substr(0, 19));
-                const double value = timestampOrFail(stamp);
-                reader.add(card, value, positions(stamp, 12), number);
-                break;
-            }
-            case LogLayout::D: {
-                if (number == 1)
-                    break;
-                std::string line(raw);
-                line.erase(std::remove(line.begin(), line.end(), '\0'), line.end());
-                try {
-                    const std::string_view record = field(line, 1, ',');
-                    const std::string card = NormaliseCard(field(line, 3, ','));
-                    const std::string_view date = field(line, 6, ',');
-                    const std::string_view clock = field(line, 7, ',');
-                    const std::string_view verified = field(line, 10, ',');
-                    if (reader.marker(card))
-                        break;
-                    const std::string time(clock.substr(0, 5));
-                    const double full = timestampOrFail(dashes(std::string(date) + " " + std::string(clock)));
-                    const double value = timestampOrFail(dashes(std::string(date) + " " + time));
-                    if (!record.empty() && verified == "Success") {
-                        reader.add(card, value, time, number);
-                        // The Jalali date comes from the full timestamp, seconds and all.
-                        result.rows.back().IOSDATE = reader.jalaliOf(full);
-                    }
-                } catch (const LineFailure&) {
-                    result.skippedLines.push_back(number);
-                }
-                break;
-            }
-            case LogLayout::E: {
-                if (trimmed(raw).empty())
-                    break;
-                const std::string card = NormaliseCard(trimmed(field(raw, 1, '\t')));
-                if (reader.marker(card))
-                    break;
-                const std::string stamp = dashes(field(raw, 2, '\t'));
-                const std::string time = positions(stamp, 12);
-                const auto rewritten = jalaliYearRule(stamp, time);
-                if (!rewritten)
-                    throw LineFailure{std::string(kWrongDateMessage)};
-                const double value = timestampOrFail(*rewritten);
-                reader.add(card, value, time, number);
-                break;
-            }
-            case LogLayout::None:
-                break;
-            }
-        } catch (const LineFailure& failure) {
-            result.failedLine = number;
-            result.failure = failure.reason;
-            return result;
-        }
+        if (end < content.size() && content[end] == '\r' && start < content.size() && content[start] == '\n')
+            ++start;
+        reader.read(line, ++number, layout);
     }
     return result;
 }

@@ -32,21 +32,36 @@ struct LogPunch {
     int line = 0; // 1-based line of the file
 };
 
-struct LogReadResult {
-    std::vector<LogPunch> rows;
-    // Layouts A, C and E stop at a line they cannot read: its number and why.
-    int failedLine = 0;
-    std::string failure;
-    // Layouts B and D pass over lines they cannot read.
-    std::vector<int> skippedLines;
+// A line that holds a punch the reader could not take: the line stays out of
+// the list and the user is told which one and why.
+struct RefusedLine {
+    int line = 0; // 1-based
+    std::string reason; // Persian; text quoted from the file is escaped
+    friend bool operator==(const RefusedLine&, const RefusedLine&) = default;
 };
 
+struct LogReadResult {
+    std::vector<LogPunch> rows;
+    // In file order. Headers, comments and blank lines are not punches and
+    // are not listed.
+    std::vector<RefusedLine> refused;
+};
+
+// A marker card that is empty or all zeros marks nothing.
+bool IsUnsetCard(std::string_view card);
+
+// File text for a message: bytes outside printable ASCII written as \xNN, so
+// a line's bytes cannot garble a terminal or a message box; long text is cut.
+std::string EscapeForMessage(std::string_view text);
+
 // Reads the content of a log file (8-bit text in code page 1256; the fields
-// read are ASCII, so the bytes are used as they are).
+// read are ASCII, so the bytes are used as they are). Lines end in CR, LF or
+// CR LF; a leading UTF-8 byte order mark is skipped. A line that cannot be
+// read is refused and the others are still read.
 LogReadResult ReadLog(std::string_view content, LogLayout layout, const MarkerCards& markers);
 
-// "yyyy/MM/dd HH:mm" with optional ":ss" as a date-time value; false when the
-// text is not such a timestamp.
+// "yyyy/MM/dd H:mm" with optional ":ss" as a date-time value; false when the
+// text is not such a timestamp or its year is outside [1900, 2100].
 bool ParseGregorianTimestamp(std::string_view text, double& value);
 
 } // namespace qelvan::punches

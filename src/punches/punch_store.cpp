@@ -121,9 +121,13 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         if (!minutes) {
             ++result.failed;
             if (result.failures.size() < kShownFailures)
-                result.failures << QString("سطر %1: ساعت تردد اشتباه است: %2").arg(c.row->line).arg(c.time);
+                result.failures << QString("سطر %1: ساعت تردد اشتباه است: %2")
+                                       .arg(c.row->line)
+                                       .arg(QString::fromStdString(EscapeForMessage(c.row->IOTIME)));
             continue;
         }
+        // Stored and compared as HH:MM, so "8:04" and "08:04" are one punch.
+        const QString time = minutesText(*minutes);
         // The window is inclusive and clipped at 00:00 and 23:59; texts compare as the stored column does.
         const QString lo = minutesText(std::max(*minutes - window, 0));
         const QString hi = minutesText(std::min(*minutes + window, 23 * 60 + 59));
@@ -135,9 +139,9 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         const int32_t day = JalaliToDayNumber(c.date.toStdString());
         insertedAt.push_back(static_cast<int>(i));
         ++result.stored;
-        insert.add({card, db.dateTimeParam(DayNumberToDateTime(day) + *minutes / 1440.0), c.date, c.time,
+        insert.add({card, db.dateTimeParam(DayNumberToDateTime(day) + *minutes / 1440.0), c.date, time,
             c.row->SETIOMODE});
-        times << c.time;
+        times << time;
         if (progress && (i % 1000 == 0 || i + 1 == candidates.size()))
             progress(static_cast<int64_t>(i + 1), total);
     }

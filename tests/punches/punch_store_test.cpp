@@ -138,6 +138,17 @@ TEST_P(PunchStoreTest, TheDuplicateWindowIsInclusiveAndClippedAtTheDaysEnds)
     EXPECT_EQ(same.duplicates, 1);
 }
 
+// A time written another way is the same minute: compared and stored as HH:MM.
+TEST_P(PunchStoreTest, TimesAreStoredAsHoursAndMinutes)
+{
+    Store({Punch("00000123", "1402/02/12", "08:04")});
+    const StoreResult r = Store({Punch("00000123", "1402/02/12", "8:04"),
+        Punch("00000123", "1402/02/12", "9:30:59"), Punch("00000123", "1402/02/12", "09:30")});
+    EXPECT_EQ(r.stored, 1);
+    EXPECT_EQ(r.duplicates, 2);
+    EXPECT_EQ(Stored("1402/02/12"), (std::vector<std::string>{"08:04", "09:30"}));
+}
+
 TEST_P(PunchStoreTest, ImportingTheSameFileAgainStoresNothing)
 {
     std::ifstream in(std::string(QELVAN_TEST_DATA) + "/punches/layout_b.txt", std::ios::binary);
