@@ -1,8 +1,9 @@
 #include "cli/command.h"
 
-#include "calc/engine/time.h"
+#include "calc/work_selection.h"
 #include "cli/progress.h"
 #include "cli/terminal.h"
+#include "core/clock_time.h"
 #include "core/user_error.h"
 #include "punches/log_reader.h"
 #include "punches/marker_cards.h"
@@ -28,7 +29,7 @@ QString modeText(int mode)
 // The duplicate window as the window's HH:MM box takes it.
 bool IsHourMinute(const QString& text)
 {
-    return text.size() == 5 && text[2] == ':' && calc::ReadTimeStrict(text.toStdString()).has_value();
+    return text.size() == 5 && text[2] == ':' && ReadTimeStrict(text.toStdString()).has_value();
 }
 
 QJsonArray refusedJson(const punches::LogReadResult& read)
@@ -74,8 +75,13 @@ int runImport(Context& ctx, const QStringList& rawArgs)
     const punches::LogLayout layout = punches::LayoutForDeviceType(args.value("--device-type").toStdString());
     if (layout == punches::LogLayout::None)
         throw UserError("فايل اين نوع دستگاه قابل خواندن نيست", args.value("--device-type").toStdString());
-    if (args.hasValue("--from") != args.hasValue("--to"))
-        throw UserError("لطفا مقدار از تاريخ و تا تاريخ را تعيين نماييد");
+    // A range, when given, is read as every command reads a period.
+    QString from, to;
+    if (args.hasValue("--from") || args.hasValue("--to")) {
+        const calc::DayRange range = calc::ParsePeriod(args.value("--from"), args.value("--to"));
+        from = range.firstText();
+        to = range.lastText();
+    }
     punches::MarkerCards markers = punches::ReadMarkerCards();
     if (args.hasValue("--leave-card"))
         markers.leave = punches::NormaliseCard(args.value("--leave-card").toStdString());
@@ -118,8 +124,8 @@ int runImport(Context& ctx, const QStringList& rawArgs)
         db::Database database = openDatabase(ctx);
         punches::StoreRequest request;
         request.rows = read.rows;
-        request.from = args.value("--from");
-        request.to = args.value("--to");
+        request.from = from;
+        request.to = to;
         request.duplicateWindow = duplicateWindow;
         std::atomic<bool> stop{false};
         StopOnInterrupt(&stop);

@@ -1,9 +1,9 @@
 #include "punches/log_reader.h"
 
-#include "calc/engine/time.h"
 #include "calendar/date_time_value.h"
 #include "calendar/dz_jalali_calender.h"
 #include "calendar/jalali_day_number.h"
+#include "core/clock_time.h"
 #include "core/user_error.h"
 
 #include <algorithm>
@@ -140,7 +140,7 @@ enum class Calendars { Gregorian, GregorianOrJalali };
 // A punch time: the day as a date-time value and the clock time.
 struct Stamp {
     double day = 0;
-    calc::Millis clock = 0;
+    Millis clock = 0;
 };
 
 // Y/M/D with a four-digit year and one or two digits for month and day.
@@ -193,13 +193,13 @@ double jalaliDay(std::string_view text)
 }
 
 // H:MM or HH:MM with optional :SS.
-calc::Millis clockOf(std::string_view text)
+Millis clockOf(std::string_view text)
 {
     const size_t colon = text.find(':');
     const bool shaped = colon == 1 || colon == 2;
     const std::string_view rest = shaped ? text.substr(colon + 1) : std::string_view();
     const bool minutes = rest.size() == 2 || (rest.size() == 5 && rest[2] == ':');
-    const auto value = shaped && minutes ? calc::ReadTimeStrict(text) : std::nullopt;
+    const auto value = shaped && minutes ? ReadTimeStrict(text) : std::nullopt;
     if (!value)
         refuse("ساعت تردد اشتباه است: " + quoted(text));
     return *value;
@@ -366,9 +366,9 @@ private:
     // them too; its time text never does.
     void add(const std::string& card, const Stamp& stamp, bool withSeconds)
     {
-        const calc::Millis clock = withSeconds ? stamp.clock : stamp.clock / calc::kMinute * calc::kMinute;
-        const double value = stamp.day + static_cast<double>(clock) / static_cast<double>(calc::kDay);
-        result_.rows.push_back({card, value, jalaliOf(stamp.day), calc::TimeText(stamp.clock), mode_, line_});
+        const Millis clock = withSeconds ? stamp.clock : stamp.clock / kMinute * kMinute;
+        const double value = stamp.day + static_cast<double>(clock) / static_cast<double>(kDay);
+        result_.rows.push_back({card, value, jalaliOf(stamp.day), TimeText(stamp.clock), mode_, line_});
         mode_ = 0;
     }
 
@@ -448,7 +448,7 @@ bool ParseGregorianTimestamp(std::string_view text, double& value)
 {
     try {
         const Stamp stamp = readStamp(text, Calendars::Gregorian);
-        value = stamp.day + static_cast<double>(stamp.clock) / static_cast<double>(calc::kDay);
+        value = stamp.day + static_cast<double>(stamp.clock) / static_cast<double>(kDay);
         return true;
     } catch (const Refusal&) {
         return false;

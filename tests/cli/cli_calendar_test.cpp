@@ -78,5 +78,15 @@ TEST(Cli, UnknownCommandIsAUsageError)
     EXPECT_EQ(runCli({"--help"}).status, 0);
 }
 
+TEST(Cli, EveryCommandPrintsItsOwnUsageOnHelp)
+{
+    for (const char* command : {"calc", "import", "user", "reference", "balances", "date"}) {
+        const auto r = runCli({command, "--help"});
+        EXPECT_EQ(r.status, 0) << command;
+        EXPECT_TRUE(r.out.startsWith(QString("qelvan-cli ") + command + " ")) << r.out.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+}
+
 } // namespace
 } // namespace qelvan

@@ -73,6 +73,34 @@ TEST_P(CliDatabaseTest, UsersAddListAndPassword)
 
     EXPECT_EQ(runCli(withDb({"user", "passwd", "clerk", "--password-file", passwordFile("new")})).status, 0);
     EXPECT_EQ(runCli(withDb({"user", "passwd", "ghost", "--password-file", passwordFile("new")})).status, 1);
+
+    EXPECT_EQ(runCli(withDb({"user", "rights", "clerk", "--rights", "SMS"})).status, 0);
+    const auto changed = runCli(withDb({"--json", "user", "list"}));
+    const QJsonObject rights
+        = QJsonDocument::fromJson(changed.out.toUtf8()).array()[1].toObject()["rights"].toObject();
+    EXPECT_TRUE(rights["AccessSMS"].toBool());
+    EXPECT_FALSE(rights["AccessInOut"].toBool());
+    EXPECT_EQ(runCli(withDb({"user", "delete", "clerk"})).status, 2); // asks for --yes
+    EXPECT_EQ(runCli(withDb({"user", "delete", "clerk", "--yes"})).status, 0);
+    EXPECT_EQ(runCli(withDb({"user", "delete", "clerk", "--yes"})).err.trimmed(),
+        "کاربري با اين نام وجود ندارد\nclerk");
+}
+
+TEST_P(CliDatabaseTest, ReferenceListsThroughTheEditorsService)
+{
+    const auto added = runCli(withDb({"reference", "units", "add", "--name", " مالي ", "--code", "12"}));
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    const QString id = added.out.trimmed().section(' ', -1);
+    const auto noName = runCli(withDb({"reference", "units", "add", "--code", "13"}));
+    EXPECT_EQ(noName.status, 1);
+    EXPECT_EQ(noName.err.trimmed(), "واحد سازماني را وارد نماييد");
+    EXPECT_EQ(runCli(withDb({"reference", "units", "update", id, "--name", "اداري"})).status, 0);
+    EXPECT_EQ(runCli(withDb({"reference", "units"})).out, id + "\tاداري\t12\n");
+    EXPECT_EQ(runCli(withDb({"reference", "units", "update", "999", "--name", "x"})).status, 1);
+    EXPECT_EQ(runCli(withDb({"reference", "nothing"})).status, 2);
+    EXPECT_EQ(runCli(withDb({"reference", "units", "delete", id, "--yes"})).status, 0);
+    EXPECT_TRUE(runCli(withDb({"reference", "units", "list"})).out.isEmpty());
+    EXPECT_TRUE(runCli({"reference"}).out.contains("units\tIOVAHEDS"));
 }
 
 TEST(CliDatabase, InitWithoutAPasswordFails)

@@ -83,6 +83,26 @@ TEST_P(CliImportTest, DryRunAndWrongInput)
     EXPECT_EQ(missing.status, 1);
     EXPECT_TRUE(missing.err.startsWith("فايل تخليه خوانده نشد"));
     EXPECT_EQ(cli({"import", "--file", kData + "layout_e.txt"}).status, 2);
+
+    // A range is read as every command reads a period: nothing is stored from a wrong one.
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    };
+    const Case periods[] = {
+        {"1402/13/01", "1402/02/20", "تاريخ اشتباه است"},
+        {"1402/02/20", "1402/02/01", "از تاريخ بعد از تا تاريخ است"},
+        {"2023/05/01", "2023/05/30", "سال 2023 سال شمسي نيست"},
+        {"1402/02/01", "", "لطفا مقدار از تاريخ و تا تاريخ را تعيين نماييد"},
+    };
+    for (const Case& c : periods) {
+        const auto r = cli({"import", "--device-type", "T40Face", "--file", kData + "layout_e.txt", "--from",
+            c.from, "--to", c.to});
+        EXPECT_EQ(r.status, 1) << c.from;
+        EXPECT_TRUE(r.err.startsWith(c.message)) << r.err.toStdString();
+        EXPECT_FALSE(r.out.contains("اطلاعات ثبت گرديد"));
+    }
 }
 
 TEST_P(CliImportTest, TheDuplicateWindowIsHoursAndMinutes)
