@@ -22,6 +22,7 @@ const std::vector<ReferenceList>& ReferenceLists()
         {"titles", "IOSEMAT", "SEMATID", "SEMATNAME", "SEMATCODE", "سمت سازماني"},
         {"employment", "IOESTEKHDAMKINDS", "ESTEKHDAMKINDID", "ESTEKHDAMKINDSNAME", "ESTEKDAMKINDSCODE",
             "نوع استخدام"},
+        {"places", "IOPLACES", "IOPLACESID", "IOPLACESNAME", "IOPLACESCODE", "مکان"},
     };
     return lists;
 }

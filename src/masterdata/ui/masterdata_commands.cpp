@@ -30,6 +30,7 @@ void RegisterMasterDataCommands(shell::ui::CommandRegistry& registry)
     registry.add(editorOf("BtnOrganPost", "posts"));
     registry.add(editorOf("BtnPosts", "titles"));
     registry.add(editorOf("BtnTypeEmployment", "employment"));
+    registry.add(editorOf("showIOPlace", "places", CommandPage::MenuOnly));
 }
 
 } // namespace qelvan::masterdata::ui
