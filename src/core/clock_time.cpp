@@ -48,8 +48,8 @@ std::optional<Millis> ReadHoursMinutes(std::string_view text, int maxHours)
         return std::nullopt;
     const size_t second = text.find(':', first + 1);
     const int h = digits(text.substr(0, first), maxHours > 99 ? 3 : 2);
-    const int m = digits(
-        text.substr(first + 1, second == std::string_view::npos ? std::string_view::npos : second - first - 1),
+    const int m = digits(text.substr(first + 1,
+                             second == std::string_view::npos ? std::string_view::npos : second - first - 1),
         2);
     const int s = second == std::string_view::npos ? 0 : digits(text.substr(second + 1), 2);
     if (h < 0 || h > maxHours || m < 0 || m > 59 || s < 0 || s > 59)
@@ -68,6 +68,12 @@ std::optional<int> ReadDurationMinutes(std::string_view text)
     if (!value || *value % kMinute != 0)
         return std::nullopt;
     return static_cast<int>(*value / kMinute);
+}
+
+int OverlapMinutes(Millis from, Millis to, Millis windowFrom, Millis windowTo)
+{
+    const Millis overlap = (to < windowTo ? to : windowTo) - (from > windowFrom ? from : windowFrom);
+    return overlap > 0 ? static_cast<int>(overlap / kMinute) : 0;
 }
 
 std::string TimeText(Millis value)

@@ -39,6 +39,11 @@ Millis ReadTimeLenient(std::string_view text);
 // A duration of at most 999 hours, in whole minutes (seconds are refused).
 std::optional<int> ReadDurationMinutes(std::string_view text);
 
+// Whole minutes of [from, to] inside [windowFrom, windowTo]: the break-
+// overlap rule of leave, missions and presence. 0 when they do not overlap
+// or only touch.
+int OverlapMinutes(Millis from, Millis to, Millis windowFrom, Millis windowTo);
+
 // HH:MM of the time of day: seconds dropped, 24 hours or more wrap around.
 // A negative value is written "00:00": no figure of a day is below zero.
 std::string TimeText(Millis value);

@@ -1,6 +1,6 @@
 #include "punches/shift_lookup.h"
 
-#include "calc/engine/time.h"
+#include "core/clock_time.h"
 #include "db/database.h"
 
 #include <QSqlQuery>
@@ -82,13 +82,8 @@ int BreakMinutes(const ShiftDay* shift, const QString& from, const QString& to)
 {
     if (!shift || shift->DIN_FROM.trimmed().isEmpty())
         return 0;
-    using namespace qelvan::calc;
-    const Millis a = ReadTimeLenient(from.toStdString());
-    const Millis b = ReadTimeLenient(to.toStdString());
-    const Millis c = ReadTimeLenient(shift->DIN_FROM.toStdString());
-    const Millis d = ReadTimeLenient(shift->DIN_TO.toStdString());
-    const Millis overlap = std::min(b, d) - std::max(a, c);
-    return overlap > 0 ? static_cast<int>(overlap / kMinute) : 0;
+    return OverlapMinutes(ReadTimeLenient(from.toStdString()), ReadTimeLenient(to.toStdString()),
+        ReadTimeLenient(shift->DIN_FROM.toStdString()), ReadTimeLenient(shift->DIN_TO.toStdString()));
 }
 
 } // namespace qelvan::punches

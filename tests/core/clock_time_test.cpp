@@ -47,5 +47,16 @@ TEST(Durations, ReadAndWrittenBeyondADay)
     EXPECT_EQ(DurationText(-90), "-01:30");
 }
 
+TEST(OverlapMinutes, OnlyThePartInsideTheWindow)
+{
+    const Millis b1 = HoursMinutes(13, 0), b2 = HoursMinutes(13, 30);
+    EXPECT_EQ(OverlapMinutes(HoursMinutes(12, 0), HoursMinutes(14, 0), b1, b2), 30); // encloses the break
+    EXPECT_EQ(OverlapMinutes(HoursMinutes(13, 10), HoursMinutes(13, 20), b1, b2), 10); // inside it
+    EXPECT_EQ(OverlapMinutes(HoursMinutes(12, 0), HoursMinutes(13, 15), b1, b2), 15);
+    EXPECT_EQ(OverlapMinutes(HoursMinutes(13, 30), HoursMinutes(15, 0), b1, b2), 0); // touches
+    EXPECT_EQ(OverlapMinutes(HoursMinutes(9, 0), HoursMinutes(10, 0), b1, b2), 0);
+    EXPECT_EQ(OverlapMinutes(HoursMinutes(13, 20), HoursMinutes(13, 10), b1, b2), 0); // reversed span
+}
+
 } // namespace
 } // namespace qelvan

@@ -21,10 +21,7 @@ int BreakOverlapMinutes(
     const auto d = ReadTimeStrict(breakTo);
     if (!a || !b || !c || !d)
         throw StageFailure("ساعت اشتباه است");
-    if (!Overlaps(*a, *b, *c, *d))
-        return 0;
-    const Millis length = OverlapLength(*a, *b, *c, *d);
-    return length > 0 ? static_cast<int>(length / kMinute) : 0;
+    return OverlapMinutes(*a, *b, *c, *d);
 }
 
 } // namespace qelvan::calc
