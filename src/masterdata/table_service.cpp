@@ -3,6 +3,7 @@
 #include "db/batch_insert.h"
 #include "db/database.h"
 
+#include <QSet>
 #include <QSqlQuery>
 
 namespace qelvan::masterdata {
@@ -111,15 +112,16 @@ QList<Record> MasterDetailService::loadDetails(const QVariant& key) const
     QList<Record> rows;
     if (!key.isValid() || key.isNull())
         return rows;
-    QSqlQuery q = database().prepare("SELECT " + detail_.columns.join(", ") + " FROM " + detail_.table
-        + " WHERE " + detail_.link + " = ?"
-        + (detail_.orderBy.isEmpty() ? QString() : " ORDER BY " + detail_.orderBy));
+    const QStringList columns
+        = detail_.key.isEmpty() ? detail_.columns : QStringList{detail_.key} + detail_.columns;
+    QSqlQuery q = database().prepare("SELECT " + columns.join(", ") + " FROM " + detail_.table + " WHERE "
+        + detail_.link + " = ?" + (detail_.orderBy.isEmpty() ? QString() : " ORDER BY " + detail_.orderBy));
     q.addBindValue(key);
     db::Database::run(q);
     while (q.next()) {
         Record r;
-        for (int i = 0; i < detail_.columns.size(); ++i)
-            r.insert(detail_.columns[i], q.value(i));
+        for (int i = 0; i < columns.size(); ++i)
+            r.insert(columns[i], q.value(i));
         rows << r;
     }
     return rows;
@@ -153,16 +155,57 @@ void MasterDetailService::afterWrite(const Record&, const QVariant& key, bool is
 {
     if (!pending_)
         return;
-    if (!isNew)
-        beforeRemove(key);
-    db::BatchInsert insert(database(), detail_.table, QStringList{detail_.link} + detail_.columns);
-    for (const Record& r : *pending_) {
-        QVariantList values{key};
-        for (const QString& c : detail_.columns)
-            values << r.value(c);
-        insert.add(values);
+    if (detail_.key.isEmpty()) {
+        if (!isNew)
+            beforeRemove(key);
+        db::BatchInsert insert(database(), detail_.table, QStringList{detail_.link} + detail_.columns);
+        for (const Record& r : *pending_) {
+            QVariantList values{key};
+            for (const QString& c : detail_.columns)
+                values << r.value(c);
+            insert.add(values);
+        }
+        insert.flush();
+        return;
     }
-    insert.flush();
+    // Keyed rows: update the listed ones, insert the new ones, remove the rest.
+    QSet<qlonglong> kept;
+    for (const Record& r : *pending_)
+        if (!db::IsBlank(r.value(detail_.key)))
+            kept.insert(r.value(detail_.key).toLongLong());
+    if (!isNew) {
+        QSqlQuery stored = database().prepare(
+            "SELECT " + detail_.key + " FROM " + detail_.table + " WHERE " + detail_.link + " = ?");
+        stored.addBindValue(key);
+        db::Database::run(stored);
+        QList<qlonglong> gone;
+        while (stored.next())
+            if (!kept.contains(stored.value(0).toLongLong()))
+                gone << stored.value(0).toLongLong();
+        for (qlonglong g : gone) {
+            QSqlQuery remove
+                = database().prepare("DELETE FROM " + detail_.table + " WHERE " + detail_.key + " = ?");
+            remove.addBindValue(g);
+            db::Database::run(remove);
+        }
+    }
+    QStringList sets;
+    for (const QString& c : detail_.columns)
+        sets << c + " = ?";
+    for (const Record& r : *pending_) {
+        const bool stored = !db::IsBlank(r.value(detail_.key));
+        QSqlQuery q
+            = database().prepare(stored ? "UPDATE " + detail_.table + " SET " + sets.join(", ") + " WHERE "
+                        + detail_.link + " = ? AND " + detail_.key + " = ?"
+                                        : "INSERT INTO " + detail_.table + " (" + detail_.columns.join(", ")
+                        + ", " + detail_.link + ") VALUES (" + marks(detail_.columns.size() + 1) + ")");
+        for (const QString& c : detail_.columns)
+            q.addBindValue(r.value(c));
+        q.addBindValue(key);
+        if (stored)
+            q.addBindValue(r.value(detail_.key));
+        db::Database::run(q);
+    }
 }
 
 void MasterDetailService::beforeRemove(const QVariant& key)

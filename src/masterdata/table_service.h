@@ -23,7 +23,7 @@ using Record = QVariantMap;
 // The table a service edits: its identity key and the columns it writes.
 struct StoredTable {
     QString table;
-    QString key;
+    QString key = {};
     QStringList columns; // without the key
     QString orderBy; // the key when empty
 };
@@ -76,13 +76,18 @@ private:
 struct DetailTable {
     QString table;
     QString link; // the detail column holding the master's key
-    QStringList columns; // without the link
+    QStringList columns; // without the link and the key
     QString orderBy;
+    // The detail's identity key, when it has one: rows keep their keys across
+    // saves (other tables point to them), new rows get new ones, rows no
+    // longer listed are removed. Without a key the rows are replaced.
+    QString key = {};
 };
 
 // A master table with detail rows: saving the master with its detail rows
-// replaces them, and removing it removes them, in the same transaction. A
-// save of the master alone (through TableService) leaves them as they are.
+// stores them as listed, and removing it removes them, in the same
+// transaction. A save of the master alone (through TableService) leaves them
+// as they are.
 class MasterDetailService : public TableService {
 public:
     MasterDetailService(db::Database& db, StoredTable master, DetailTable detail);

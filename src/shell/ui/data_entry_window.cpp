@@ -1,9 +1,11 @@
 #include "shell/ui/data_entry_window.h"
 
 #include "core/user_error.h"
+#include "shell/ui/color_box.h"
 #include "shell/ui/jalali_date_edit.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -11,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
 #include <QTabWidget>
@@ -140,6 +143,23 @@ void DataEntryWindow::buildDetails()
             break;
         case FieldKind::Hidden:
             continue;
+        case FieldKind::Lookup: {
+            auto* box = new QComboBox(page);
+            editor = box;
+            form->addRow(f.caption, editor);
+            break;
+        }
+        case FieldKind::Color:
+            editor = new ColorBox(page);
+            form->addRow(f.caption, editor);
+            break;
+        case FieldKind::Memo: {
+            auto* memo = new QPlainTextEdit(page);
+            memo->setMaximumHeight(90);
+            editor = memo;
+            form->addRow(f.caption, editor);
+            break;
+        }
         default: {
             auto* line = new QLineEdit(page);
             if (f.kind == FieldKind::Password)
@@ -164,6 +184,7 @@ void DataEntryWindow::refresh()
         ? QVariant()
         : currentRecord().value(service_->table().key);
     rows_ = service_->load();
+    loadChoices();
     model_->clear();
     QStringList headers;
     QList<const FieldDef*> shown;
@@ -176,7 +197,9 @@ void DataEntryWindow::refresh()
     for (int r = 0; r < rows_.size(); ++r) {
         QList<QStandardItem*> items;
         for (const FieldDef* f : shown) {
-            auto* item = new QStandardItem(rows_[r].value(f->column).toString());
+            auto* item = new QStandardItem(shownText(*f, rows_[r].value(f->column)));
+            if (f->kind == FieldKind::Color && !rows_[r].value(f->column).isNull())
+                item->setData(ColorBox::toColor(rows_[r].value(f->column).toInt()), Qt::DecorationRole);
             item->setData(r, Qt::UserRole);
             items << item;
         }
@@ -232,13 +255,56 @@ void DataEntryWindow::fillEditors(const Record& record)
 {
     for (const FieldDef& f : form_.fields) {
         QWidget* w = editors_.value(f.column);
+        const QVariant v = record.value(f.column);
         if (auto* check = qobject_cast<QCheckBox*>(w))
-            check->setChecked(record.value(f.column).toInt() != 0);
+            check->setChecked(v.toInt() != 0);
         else if (auto* date = qobject_cast<JalaliDateEdit*>(w))
-            date->setMaskedText(record.value(f.column).toString());
+            date->setMaskedText(v.toString());
+        else if (auto* color = qobject_cast<ColorBox*>(w))
+            color->setValue(v.isNull() ? 0xFFFFFF : v.toInt());
+        else if (auto* box = qobject_cast<QComboBox*>(w))
+            box->setCurrentIndex(v.isNull() ? -1 : box->findData(v.toString()));
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            memo->setPlainText(v.toString());
         else if (auto* line = qobject_cast<QLineEdit*>(w))
-            line->setText(record.value(f.column).toString());
+            line->setText(v.toString());
     }
+}
+
+void DataEntryWindow::loadChoices()
+{
+    for (const FieldDef& f : form_.fields) {
+        if (f.kind != FieldKind::Lookup)
+            continue;
+        QList<masterdata::Choice> choices;
+        try {
+            choices = masterdata::LoadChoices(service_->database(), f.lookup);
+        } catch (const UserError& e) {
+            showMessage(QString::fromStdString(e.fullText()));
+        }
+        choices_.insert(f.column, choices);
+        if (auto* box = qobject_cast<QComboBox*>(editors_.value(f.column))) {
+            box->clear();
+            for (const masterdata::Choice& c : choices)
+                box->addItem(c.text, c.id.toString());
+            box->setCurrentIndex(-1);
+        }
+    }
+}
+
+QString DataEntryWindow::shownText(const FieldDef& field, const QVariant& value) const
+{
+    if (field.kind == FieldKind::Lookup) {
+        for (const masterdata::Choice& c : choices_.value(field.column))
+            if (!value.isNull() && c.id.toString() == value.toString())
+                return c.text;
+        return {};
+    }
+    if (field.kind == FieldKind::Color)
+        return value.isNull() ? QString() : ColorBox::nameOf(value.toInt());
+    if (field.kind == FieldKind::Bool)
+        return value.toInt() != 0 ? "✓" : QString();
+    return value.toString();
 }
 
 Record DataEntryWindow::readEditors() const
@@ -250,6 +316,12 @@ Record DataEntryWindow::readEditors() const
             record.insert(f.column, check->isChecked() ? 1 : 0);
         else if (auto* date = qobject_cast<JalaliDateEdit*>(w))
             record.insert(f.column, date->isBlank() ? QVariant() : QVariant(date->text()));
+        else if (auto* color = qobject_cast<ColorBox*>(w))
+            record.insert(f.column, color->value());
+        else if (auto* box = qobject_cast<QComboBox*>(w))
+            record.insert(f.column, box->currentIndex() < 0 ? QVariant() : QVariant(box->currentData()));
+        else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
+            record.insert(f.column, memo->toPlainText());
         else if (auto* line = qobject_cast<QLineEdit*>(w))
             record.insert(f.column,
                 f.kind == FieldKind::Integer && line->text().isEmpty() ? QVariant()
@@ -260,8 +332,9 @@ Record DataEntryWindow::readEditors() const
 
 void DataEntryWindow::setEditing(bool editing)
 {
-    for (QWidget* w : editors_)
-        w->setEnabled(editing);
+    for (const FieldDef& f : form_.fields)
+        if (QWidget* w = editors_.value(f.column))
+            w->setEnabled(editing && !(f.readOnlyOnEdit && mode_ == Editing));
     actions_["post"]->setEnabled(editing);
     actions_["cancel"]->setEnabled(editing);
     actions_["insert"]->setEnabled(!editing);

@@ -82,6 +82,10 @@ private:
     void buildDetails();
     void buildNavigator(QToolBar* bar);
     void fillEditors(const Record& record);
+    // Reads the look-ups' choices into their boxes.
+    void loadChoices();
+    // A value as the list page shows it.
+    QString shownText(const FieldDef& field, const QVariant& value) const;
     Record readEditors() const;
     void setEditing(bool editing);
     void showPage(int page);
@@ -96,6 +100,7 @@ private:
     QStandardItemModel* model_ = nullptr;
     QSortFilterProxyModel* filter_ = nullptr;
     QMap<QString, QWidget*> editors_;
+    QMap<QString, QList<masterdata::Choice>> choices_;
     QMap<QString, QAction*> actions_;
     QList<Record> rows_;
     Record editing_;

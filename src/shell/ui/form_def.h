@@ -1,5 +1,7 @@
 #pragma once
 
+#include "masterdata/lookups.h"
+
 #include <QList>
 #include <QString>
 
@@ -12,6 +14,9 @@ enum class FieldKind {
     Password, // not a column: an unbound box the service's checks read
     JalaliDate, // YYYY/MM/DD text
     Hidden, // a column kept with the row but not shown
+    Lookup, // a key chosen by its text from another table
+    Color, // a colour as the platform stores it: 0x00BBGGRR
+    Memo, // several lines of text
 };
 
 struct FieldDef {
@@ -20,6 +25,8 @@ struct FieldDef {
     FieldKind kind = FieldKind::Text;
     bool inList = false; // shown in the list page
     int maxLength = 0;
+    masterdata::Lookup lookup = {}; // for FieldKind::Lookup
+    bool readOnlyOnEdit = false; // typed only for a new row (a key the user gives)
 };
 
 // What a data-entry window shows of its service's rows.
