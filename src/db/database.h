@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/endpoint.h"
 #include "db/dialect.h"
+#include "db/endpoint.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -40,6 +40,8 @@ public:
     const Endpoint& endpoint() const { return endpoint_; }
     // True when this open made the database.
     bool wasCreated() const { return created_; }
+    // True while a Transaction is open on this connection.
+    bool inTransaction() const { return transactionDepth_ > 0; }
 
     // Runs one statement; throws UserError with the driver's text on failure.
     void exec(const QString& statement);
