@@ -122,7 +122,7 @@ int runImport(Context& ctx, const QStringList& rawArgs)
                     << '\n';
     }
     if (result.stopped) {
-        ctx.err << "ثبت ترددها متوقف شد؛ ترددهاي ثبت شده باقي ماند" << '\n';
+        ctx.err << punches::kStoppedMessage << '\n';
         return kExitFailed;
     }
     if (!ctx.json)
