@@ -105,8 +105,8 @@ int count(Database& db, const QString& sql)
 // the upgrade adds it), and a calculation deletes a person's days before it
 // writes them anew, so the highest ID of a person-day is what the last run
 // stored. Returns the line that reports it, or nothing when no key was
-// repeated. Without an identity the latest row cannot be told, and the index
-// itself refuses the table.
+// repeated. Without an identity the latest row cannot be told: creating the
+// index then fails on the repeats and says so.
 QString keepLatestOfDuplicates(Database& db, const TableDef& table, const IndexDef& index)
 {
     const ColumnDef* id = table.identityColumn();
