@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "core/user_error.h"
+#include "db/endpoint.h"
 
 #include <exception>
 
@@ -11,10 +12,26 @@ namespace {
 
 void printHelp(QTextStream& out)
 {
-    out << "qelvan-cli [--db CONNSTR] [--json] [--quiet] COMMAND ...\n\n";
+    out << "qelvan-cli [--db CONNSTR|@FILE] [--json] [--quiet] COMMAND ...\n\n";
     for (const Command& c : allCommands())
         out << "  " << c.name << ' ' << c.usage << "\n      " << c.summary << '\n';
     out.flush();
+}
+
+// --db @FILE: the connection string is the file's first line, kept out of
+// the process list.
+bool readConnectionFile(Context& ctx)
+{
+    try {
+        const db::ConnectionFile file = db::ReadConnectionFile(ctx.db.mid(1));
+        if (file.readableByOthers)
+            ctx.err << QString(db::kConnectionFileExposed).arg(ctx.db.mid(1)) << '\n';
+        ctx.db = file.connectionString;
+        return true;
+    } catch (const UserError& e) {
+        ctx.err << QString::fromStdString(e.fullText()) << '\n';
+        return false;
+    }
 }
 
 } // namespace
@@ -29,14 +46,14 @@ int run(const QStringList& args, QTextStream& out, QTextStream& err, bool outIsT
             ctx.json = true;
         } else if (a == "--quiet") {
             ctx.quiet = true;
-        } else if (a == "--db") {
-            if (i + 1 >= args.size()) {
+        } else if (a == "--db" || a.startsWith("--db=")) {
+            if (a == "--db" && i + 1 >= args.size()) {
                 err << "--db بدون رشته اتصال\n";
                 return kExitUsage;
             }
-            ctx.db = args[++i];
-        } else if (a.startsWith("--db=")) {
-            ctx.db = a.mid(5);
+            ctx.db = a == "--db" ? args[++i] : a.mid(5);
+            if (ctx.db.startsWith('@') && !readConnectionFile(ctx))
+                return kExitFailed;
         } else if (a == "--help" || a == "-h" || a == "help") {
             printHelp(out);
             return kExitOk;

@@ -174,7 +174,7 @@ int runImport(Context& ctx, const QStringList& rawArgs)
         return kExitFailed;
     }
     if (result.stopped) {
-        ctx.err << "ثبت ترددها متوقف شد؛ ترددهاي ثبت شده باقي ماند" << '\n';
+        ctx.err << punches::kStoppedMessage << '\n';
         return kExitFailed;
     }
     if (result.visited == 0) {

@@ -40,7 +40,7 @@ public:
     const Endpoint& endpoint() const { return endpoint_; }
     // True when this open made the database.
     bool wasCreated() const { return created_; }
-    // True while a Transaction of this connection is open.
+    // True while a Transaction is open on this connection.
     bool inTransaction() const { return transactionDepth_ > 0; }
 
     // Runs one statement; throws UserError with the driver's text on failure.

@@ -42,6 +42,11 @@ QString Dialect::createIndex(const TableDef& table, const IndexDef& index) const
         .arg(index.unique ? "UNIQUE " : "", index.name, table.qualifiedName(), index.columns.join(", "));
 }
 
+QString Dialect::dropIndex(const TableDef& table, const QString& index) const
+{
+    return "DROP INDEX IF EXISTS " + (table.schema.isEmpty() ? index : table.schema + "." + index);
+}
+
 std::unique_ptr<Dialect> Dialect::create(Engine engine)
 {
     if (engine == Engine::PostgreSQL)

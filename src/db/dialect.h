@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 
 namespace qelvan::db {
@@ -47,6 +48,15 @@ public:
     virtual QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const = 0;
     // After rows were inserted with explicit identity values.
     virtual QStringList resetIdentity(const TableDef& table) const = 0;
+    // Indexes by name, in the table's schema.
+    virtual bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const = 0;
+    QString dropIndex(const TableDef& table, const QString& index) const;
+
+    // The lock behind TakeWorkLock (work_lock.h), taken for the open
+    // transaction: `key` names the kind of run, `table` is the table that
+    // run writes. Waits up to `wait`; false when it stayed taken.
+    virtual bool takeWorkLock(
+        QSqlDatabase& db, qint64 key, const QString& table, std::chrono::milliseconds wait) const = 0;
 
     // Date-time values (days since 1899-12-30) in and out of parameters and
     // result columns.

@@ -9,6 +9,10 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace qelvan::db {
 
 namespace {
@@ -26,18 +30,88 @@ QString firstLine(const QString& file)
     return line;
 }
 
+// The value of a pair that starts at `at` in quotes, up to the ";" after its
+// closing quote; nullopt when it is not quoted that way (an older unquoted
+// value that happens to start with a quote), which is then read as it stands.
+std::optional<std::pair<QString, qsizetype>> quotedValue(const QString& text, qsizetype at)
+{
+    const qsizetype n = text.size();
+    if (at >= n || (text[at] != '"' && text[at] != '\''))
+        return std::nullopt;
+    const QChar quote = text[at];
+    QString value;
+    for (qsizetype i = at + 1; i < n; ++i) {
+        if (text[i] != quote) {
+            value += text[i];
+            continue;
+        }
+        if (i + 1 < n && text[i + 1] == quote) {
+            value += quote;
+            ++i;
+            continue;
+        }
+        qsizetype after = i + 1;
+        while (after < n && text[after].isSpace())
+            ++after;
+        if (after < n && text[after] != ';')
+            return std::nullopt;
+        return std::pair{value, after + 1};
+    }
+    return std::nullopt;
+}
+
+// Key (lower case) and value of each "key=value" part; parts without "=" are
+// skipped, and a later key wins over an earlier one when the caller assigns
+// in order.
+std::vector<std::pair<QString, QString>> splitPairs(const QString& text)
+{
+    std::vector<std::pair<QString, QString>> pairs;
+    const qsizetype n = text.size();
+    qsizetype at = 0;
+    while (at < n) {
+        const qsizetype eq = text.indexOf('=', at);
+        const qsizetype semicolon = text.indexOf(';', at);
+        if (eq < 0)
+            break;
+        if (semicolon >= 0 && semicolon < eq) {
+            at = semicolon + 1;
+            continue;
+        }
+        const QString key = text.mid(at, eq - at).trimmed().toLower();
+        qsizetype valueAt = eq + 1;
+        while (valueAt < n && text[valueAt].isSpace())
+            ++valueAt;
+        if (const auto quoted = quotedValue(text, valueAt)) {
+            pairs.emplace_back(key, quoted->first);
+            at = quoted->second;
+            continue;
+        }
+        const qsizetype end = semicolon < 0 ? n : semicolon;
+        pairs.emplace_back(key, text.mid(eq + 1, end - eq - 1).trimmed());
+        at = end + 1;
+    }
+    return pairs;
+}
+
+// A value as the parser reads it back: quoted when it holds a separator,
+// starts with a quote or has blanks at an end (the parser trims plain values).
+QString quoteValue(const QString& value)
+{
+    if (!value.contains(';') && !value.contains('=') && !value.startsWith('"') && !value.startsWith('\'')
+        && value.trimmed() == value)
+        return value;
+    QString escaped = value;
+    escaped.replace('"', "\"\"");
+    return '"' + escaped + '"';
+}
+
 } // namespace
 
 Endpoint Endpoint::parse(const QString& text)
 {
     Endpoint endpoint;
     QString provider;
-    for (const QString& pair : text.split(';', Qt::SkipEmptyParts)) {
-        const qsizetype eq = pair.indexOf('=');
-        if (eq < 0)
-            continue;
-        const QString key = pair.left(eq).trimmed().toLower();
-        const QString value = pair.mid(eq + 1).trimmed();
+    for (const auto& [key, value] : splitPairs(text)) {
         if (key == "provider")
             provider = value.toLower();
         else if (key == "data source" || key == "server" || key == "host")
@@ -78,11 +152,10 @@ Endpoint Endpoint::parse(const QString& text)
 QString Endpoint::toString() const
 {
     if (engine == Engine::SQLite)
-        return "Provider=SQLite;Data Source=" + dataSource;
-    return QString("Provider=PostgreSQL;Data Source=%1,%2;Initial Catalog=%3;User ID=%4;Password=%5")
-        .arg(dataSource)
-        .arg(port)
-        .arg(catalog, user, password);
+        return "Provider=SQLite;Data Source=" + quoteValue(dataSource);
+    return "Provider=PostgreSQL;Data Source=" + quoteValue(dataSource + "," + QString::number(port))
+        + ";Initial Catalog=" + quoteValue(catalog) + ";User ID=" + quoteValue(user)
+        + ";Password=" + quoteValue(password);
 }
 
 QString Endpoint::describe() const
@@ -105,8 +178,10 @@ QString ExpandPathPlaceholder(QString text, const QString& programDir)
 
 QString DefaultConnectionString()
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return "Provider=SQLite;Data Source=" + QDir(dir).filePath("IODB.sqlite");
+    Endpoint endpoint;
+    endpoint.dataSource
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("IODB.sqlite");
+    return endpoint.toString();
 }
 
 QString ResolveConnectionString(const QString& commandLine, const QString& programDir)
@@ -126,6 +201,24 @@ QString ResolveConnectionString(const QString& commandLine, const QString& progr
             return ExpandPathPlaceholder(line, programDir);
     }
     return DefaultConnectionString();
+}
+
+ConnectionFile ReadConnectionFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw UserError("فايل رشته اتصال خوانده نشد", (path + ": " + f.errorString()).toStdString());
+    f.close();
+    ConnectionFile file;
+    file.connectionString = firstLine(path);
+    if (file.connectionString.isEmpty())
+        throw UserError("فايل رشته اتصال خالي است", path.toStdString());
+#ifndef Q_OS_WIN
+    // Windows reports every file as readable by all unless its access lists
+    // are looked up; the per-user folders there are private anyway.
+    file.readableByOthers = (f.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther)) != 0;
+#endif
+    return file;
 }
 
 void WriteConnectionFile(const QString& path, const QString& connectionString)

@@ -8,7 +8,10 @@ enum class Engine { SQLite, PostgreSQL };
 
 // A parsed connection string: "Provider=SQLite;Data Source=%path%IODB.sqlite"
 // or "Provider=PostgreSQL;Data Source=host[,port];Initial Catalog=IODB;
-// User ID=user;Password=secret". Keys are compared without case.
+// User ID=user;Password=secret". Keys are compared without case. As in the
+// common connection-string syntax, a value in double or single quotes may
+// hold ";" and "=", its own quote written twice: Password="a;b""c".
+// toString() quotes every value that needs it.
 struct Endpoint {
     Engine engine = Engine::SQLite;
     QString dataSource; // SQLite: the file; PostgreSQL: the host
@@ -32,6 +35,18 @@ QString ExpandPathPlaceholder(QString text, const QString& programDir);
 // in the per-user configuration folder; with none, a SQLite file in the
 // per-user data folder. Only the first line of a file is read.
 QString ResolveConnectionString(const QString& commandLine, const QString& programDir);
+
+// A connection string kept in a file (`--db @FILE`), so that a password does
+// not show in the process list: the file's first line. Throws UserError when
+// the file cannot be read or that line is empty.
+struct ConnectionFile {
+    QString connectionString;
+    bool readableByOthers = false; // its group or everyone may read it
+};
+ConnectionFile ReadConnectionFile(const QString& path);
+
+inline constexpr const char* kConnectionFileExposed
+    = "هشدار: فايل رشته اتصال %1 را کاربران ديگر هم مي توانند بخوانند؛ دسترسي آن را به مالک محدود کنيد";
 
 // The default embedded database of this user.
 QString DefaultConnectionString();

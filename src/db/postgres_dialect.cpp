@@ -9,7 +9,10 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
+
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace qelvan::db {
 
@@ -195,6 +198,39 @@ QStringList PostgresDialect::resetIdentity(const TableDef& table) const
         "SELECT setval(pg_get_serial_sequence('%1', '%2'), COALESCE((SELECT MAX(%2) FROM %3), 0) + 1, "
         "false)")
                 .arg(qualified, id->name.toLower(), table.qualifiedName())};
+}
+
+bool PostgresDialect::indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const
+{
+    QSqlQuery q = metadataQuery(db, "SELECT 1 FROM pg_indexes WHERE schemaname = ? AND indexname = ?",
+        {schemaOf(table), index.toLower()});
+    return q.next();
+}
+
+bool PostgresDialect::takeWorkLock(
+    QSqlDatabase& db, qint64 key, const QString& table, std::chrono::milliseconds wait) const
+{
+    Q_UNUSED(table);
+    // Polled rather than waited for under lock_timeout: a refusal then leaves
+    // the transaction usable and puts no error in the server's log.
+    QSqlQuery q(db);
+    if (!q.prepare("SELECT pg_try_advisory_xact_lock(?)"))
+        throw UserError(kStatementFailed, q.lastError().text().toStdString());
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    std::chrono::milliseconds pause(10);
+    for (;;) {
+        q.bindValue(0, key);
+        if (!q.exec())
+            throw UserError(kStatementFailed, q.lastError().text().toStdString());
+        if (q.next() && q.value(0).toBool())
+            return true;
+        q.finish();
+        const auto left = deadline - std::chrono::steady_clock::now();
+        if (left <= left.zero())
+            return false;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, left));
+        pause = std::min(pause * 2, std::chrono::milliseconds(200));
+    }
 }
 
 // Linear in both directions, exact to the millisecond, so a negative value

@@ -46,6 +46,7 @@ struct TableDef {
     std::vector<ColumnDef> columns;
     QStringList primaryKey;
     std::vector<IndexDef> indexes;
+    QStringList droppedIndexes; // indexes of older versions that the upgrade removes
 
     QString qualifiedName() const { return schema.isEmpty() ? name : schema + "." + name; }
     const ColumnDef* column(const QString& name) const;

@@ -92,6 +92,49 @@ int seedPermissions(Database& db)
     return added;
 }
 
+int count(Database& db, const QString& sql)
+{
+    QSqlQuery q = db.prepare(sql);
+    Database::run(q);
+    return q.next() ? q.value(0).toInt() : 0;
+}
+
+// Before a unique index is made: of the rows that share its key, keeps the
+// latest, the one with the highest identity. The identity numbers rows in the
+// order they are written (rows of older versions in their stored order, when
+// the upgrade adds it), and a calculation deletes a person's days before it
+// writes them anew, so the highest ID of a person-day is what the last run
+// stored. Returns the line that reports it, or nothing when no key was
+// repeated. Without an identity the latest row cannot be told: creating the
+// index then fails on the repeats and says so.
+QString keepLatestOfDuplicates(Database& db, const TableDef& table, const IndexDef& index)
+{
+    const ColumnDef* id = table.identityColumn();
+    if (!id)
+        return {};
+    // Names come from the schema definition.
+    const QString name = table.qualifiedName();
+    QStringList same;
+    for (const QString& column : index.columns)
+        same << QString("later.%1 = d.%1").arg(column);
+    const QString superseded = QString("SELECT d.%1 FROM %2 d WHERE EXISTS (SELECT 1 FROM %2 later WHERE %3 "
+                                       "AND later.%1 > d.%1)")
+                                   .arg(id->name, name, same.join(" AND "));
+    const QString columns = index.columns.join(", ");
+    const int keys = count(db,
+        QString("SELECT COUNT(*) FROM (SELECT %1 FROM %2 WHERE %3 GROUP BY %1 HAVING COUNT(*) > 1) repeated")
+            .arg(columns, name, index.columns.join(" IS NOT NULL AND ") + " IS NOT NULL"));
+    if (keys == 0)
+        return {};
+    const int rows = count(db, QString("SELECT COUNT(*) FROM (%1) gone").arg(superseded));
+    db.exec(QString("DELETE FROM %1 WHERE %2 IN (%3)").arg(name, id->name, superseded));
+    return QString("%1: %2 مورد با %3 يکسان بود؛ آخرين رديف هر مورد نگه داشته شد و %4 رديف حذف شد")
+        .arg(name)
+        .arg(keys)
+        .arg(columns)
+        .arg(rows);
+}
+
 } // namespace
 
 bool IsEmptyDatabase(Database& db)
@@ -147,8 +190,21 @@ QStringList UpgradeSchema(Database& db)
                 db.exec(statement);
             added << QString("کليد %1.%2 ايجاد شد").arg(table.qualifiedName(), id->name);
         }
-        for (const IndexDef& index : table.indexes)
+        for (const IndexDef& index : table.indexes) {
+            if (dialect.indexExists(db.sql(), table, index.name))
+                continue;
+            if (index.unique)
+                if (const QString removed = keepLatestOfDuplicates(db, table, index); !removed.isEmpty())
+                    added << removed;
             db.exec(dialect.createIndex(table, index));
+            added << QString("شاخص %1 ايجاد شد").arg(index.name);
+        }
+        for (const QString& index : table.droppedIndexes) {
+            if (!dialect.indexExists(db.sql(), table, index))
+                continue;
+            db.exec(dialect.dropIndex(table, index));
+            added << QString("شاخص %1 حذف شد").arg(index);
+        }
     }
 
     if (const int seeded = seedPermissions(db); seeded > 0)

@@ -93,7 +93,7 @@ ColumnDef references(ColumnDef c, const char* target)
 // A table whose identity column (if any) is its primary key.
 TableDef table(const char* name, std::vector<ColumnDef> columns, std::vector<IndexDef> indexes = {})
 {
-    TableDef t{{}, name, std::move(columns), {}, std::move(indexes)};
+    TableDef t{{}, name, std::move(columns), {}, std::move(indexes), {}};
     if (const ColumnDef* id = t.identityColumn())
         t.primaryKey = {id->name};
     return t;
@@ -102,6 +102,11 @@ TableDef table(const char* name, std::vector<ColumnDef> columns, std::vector<Ind
 IndexDef index(const QString& table, QStringList columns)
 {
     return IndexDef{"IX_" + table + "_" + columns.join('_'), columns, false};
+}
+
+IndexDef uniqueIndex(const QString& table, QStringList columns)
+{
+    return IndexDef{"UX_" + table + "_" + columns.join('_'), columns, true};
 }
 
 // A reference list: identity key, code, name.
@@ -308,8 +313,11 @@ std::vector<TableDef> buildTables()
                 TinyInt("MorkhasiRoozaneh"), TinyInt("MorkhasiEstelaji"), TinyInt("MorkhasiBeHoghoogh"),
                 DateTime("MamooriatSaati"), TinyInt("MamooriatRoozaneh")},
         }),
-        {index("IOFILEREPORT", {"PersonID", "MDate"}), index("IOFILEREPORT", {"MDate"}),
+        // One row per person and day, whatever writes it: two runs over the
+        // same days cannot both store theirs.
+        {uniqueIndex("IOFILEREPORT", {"PersonID", "MDate"}), index("IOFILEREPORT", {"MDate"}),
             index("IOFILEREPORT", {"Date"})}));
+    t.back().droppedIndexes = {"IX_IOFILEREPORT_PersonID_MDate"};
 
     // Payroll.
     t.push_back(table(

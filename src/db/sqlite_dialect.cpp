@@ -4,17 +4,36 @@
 #include "db/messages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+
+#include <algorithm>
 
 namespace qelvan::db {
 
 namespace {
 
+// How long a statement waits for another connection's write lock.
+constexpr qint64 kBusyTimeoutMs = 10000;
+
 bool isMemory(const QString& file)
 {
     return file == ":memory:";
+}
+
+// The database holds personal data: a new file is its owner's alone. SQLite
+// gives the journal and WAL files beside it the same permissions. A file that
+// cannot be made here is left for the open to report.
+void createPrivateFile(const QString& file)
+{
+    if (isMemory(file) || QFileInfo::exists(file))
+        return;
+    QFile f(file);
+    // NewOnly: a file that another process made meanwhile stays as it is.
+    if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        f.close();
 }
 
 struct ColumnInfo {
@@ -50,8 +69,9 @@ void SqliteDialect::configure(QSqlDatabase& db, const Endpoint& endpoint) const
 {
     if (!isMemory(endpoint.dataSource))
         QDir().mkpath(QFileInfo(endpoint.dataSource).absolutePath());
+    createPrivateFile(endpoint.dataSource);
     db.setDatabaseName(endpoint.dataSource);
-    db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=10000");
+    db.setConnectOptions(QString("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
 }
 
 void SqliteDialect::afterOpen(QSqlDatabase& db, const Endpoint& endpoint) const
@@ -68,8 +88,10 @@ void SqliteDialect::afterOpen(QSqlDatabase& db, const Endpoint& endpoint) const
     // A month of results is a few hundred megabytes of pages: keep them in memory.
     run("PRAGMA cache_size=-131072");
     run("PRAGMA temp_store=MEMORY");
+    const QString general = generalFile(endpoint.dataSource);
+    createPrivateFile(general);
     q.prepare("ATTACH DATABASE ? AS General");
-    q.addBindValue(generalFile(endpoint.dataSource));
+    q.addBindValue(general);
     if (!q.exec())
         throw UserError(kConnectionFailed, q.lastError().text().toStdString());
 }
@@ -192,8 +214,11 @@ QStringList SqliteDialect::addIdentityColumn(QSqlDatabase& db, const TableDef& t
                       .arg(rebuilt.qualifiedName(), copied.join(", "), table.qualifiedName());
     statements << "DROP TABLE " + table.qualifiedName();
     statements << QString("ALTER TABLE %1 RENAME TO %2").arg(rebuilt.qualifiedName(), table.name);
+    // A unique index is left to the upgrade, which first removes the repeats
+    // it would refuse; that needs the identity this rebuild adds.
     for (const IndexDef& index : table.indexes)
-        statements << createIndex(table, index);
+        if (!index.unique)
+            statements << createIndex(table, index);
     return statements;
 }
 
@@ -201,6 +226,44 @@ QStringList SqliteDialect::resetIdentity(const TableDef& table) const
 {
     Q_UNUSED(table);
     return {}; // AUTOINCREMENT follows explicit values by itself
+}
+
+bool SqliteDialect::indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const
+{
+    // The schema name comes from the schema definition, never from input.
+    QSqlQuery q(db);
+    q.prepare(QString("SELECT 1 FROM %1.sqlite_master WHERE type = 'index' AND name = ? COLLATE NOCASE")
+                  .arg(table.schema.isEmpty() ? "main" : table.schema));
+    q.addBindValue(index);
+    if (!q.exec())
+        throw UserError("خطا در خواندن ساختار بانک اطلاعاتي", q.lastError().text().toStdString());
+    return q.next();
+}
+
+bool SqliteDialect::takeWorkLock(
+    QSqlDatabase& db, qint64 key, const QString& table, std::chrono::milliseconds wait) const
+{
+    Q_UNUSED(key); // one writer at a time: the write lock serves every kind
+    QSqlQuery q(db);
+    // Pragmas take no parameters; the number is the program's own.
+    auto busyTimeout = [&q](qint64 ms) {
+        if (!q.exec(QString("PRAGMA busy_timeout = %1").arg(ms)))
+            throw UserError(kStatementFailed, q.lastError().text().toStdString());
+    };
+    busyTimeout(std::max<qint64>(wait.count(), 0));
+    // A write that changes nothing takes the write lock now, as BEGIN
+    // IMMEDIATE would, waiting for the holder up to the busy timeout. SQLite
+    // waits only while the transaction has read nothing yet; one that has
+    // read is refused at once when another connection writes.
+    const bool taken = q.exec(QString("DELETE FROM %1 WHERE 0").arg(table));
+    const QSqlError error = q.lastError();
+    busyTimeout(kBusyTimeoutMs);
+    if (taken)
+        return true;
+    // SQLITE_BUSY, or its extended form for a transaction whose snapshot is old.
+    if (error.nativeErrorCode() == "5" || error.nativeErrorCode() == "517")
+        return false;
+    throw UserError(kStatementFailed, error.text().toStdString());
 }
 
 QString SqliteDialect::minutesOf(const QString& column) const

@@ -5,7 +5,8 @@
 namespace qelvan::db {
 
 // The embedded database: one file, plus "<file>.General" attached as the
-// schema General. Date-time values are REAL days since 1899-12-30.
+// schema General. Date-time values are REAL days since 1899-12-30. New files
+// are readable by their owner only.
 class SqliteDialect : public Dialect {
 public:
     Engine engine() const override { return Engine::SQLite; }
@@ -25,6 +26,9 @@ public:
     bool isIdentityColumn(QSqlDatabase& db, const TableDef& table, const QString& column) const override;
     QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const override;
     QStringList resetIdentity(const TableDef& table) const override;
+    bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const override;
+    bool takeWorkLock(
+        QSqlDatabase& db, qint64 key, const QString& table, std::chrono::milliseconds wait) const override;
 
     QVariant dateTimeParam(double days) const override { return days; }
     double dateTimeValue(const QVariant& value) const override

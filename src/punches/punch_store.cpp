@@ -5,6 +5,7 @@
 #include "calendar/jalali_day_number.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/work_lock.h"
 #include "punches/shift_lookup.h"
 
 #include <QHash>
@@ -79,6 +80,20 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         candidates.push_back({&row, date, time});
     }
 
+    // The store and the leave-and-mission pass are one transaction: a stop, a
+    // failure or a kill anywhere keeps nothing of this import. The lock comes
+    // before the duplicate check reads, so another import of the same rows
+    // waits for this one and then finds them stored.
+    db::Transaction tx(db);
+    db::TakeWorkLock(db, db::WorkLock::PunchImport);
+    auto stopped = [&result] {
+        result.stopped = true;
+        result.stored = 0;
+        result.passRan = false;
+        result.pass = {};
+        return result;
+    };
+
     // The stored punches of those days, read once.
     QHash<QString, QStringList> stored;
     if (!candidates.empty()) {
@@ -97,7 +112,6 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         }
     }
 
-    db::Transaction tx(db);
     db::BatchInsert insert(db, "IOFILERECORD", {"CARDNO", "IOMDATE", "IOSDATE", "IOTIME", "SETIOMODE"});
     std::vector<int> insertedAt; // candidate of each inserted row
     insert.setRowFailureHandler([&](int64_t row, const QString& error) {
@@ -110,10 +124,8 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
     });
     const int64_t total = static_cast<int64_t>(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) {
-        if (stop) {
-            result.stopped = true;
-            break;
-        }
+        if (stop)
+            return stopped();
         const Candidate& c = candidates[i];
         ++result.visited;
         const QString card = QString::fromStdString(c.row->CARDNO);
@@ -146,12 +158,14 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
             progress(static_cast<int64_t>(i + 1), total);
     }
     insert.flush();
-    tx.commit();
 
-    if (!result.stopped && ranged) {
+    if (ranged) {
         result.pass = RunLeaveMissionPass(db, request.from, request.to, stop, passProgress);
         result.passRan = true;
+        if (result.pass.stopped)
+            return stopped();
     }
+    tx.commit();
     return result;
 }
 
@@ -161,6 +175,8 @@ PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QStr
     PassResult result;
     if (!CompleteDate(from) || !CompleteDate(to))
         return result;
+    db::Transaction tx(db);
+    db::TakeWorkLock(db, db::WorkLock::PunchImport);
 
     struct Person {
         int id;
@@ -225,7 +241,6 @@ PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QStr
     }
 
     const ShiftLookup shifts(db);
-    db::Transaction tx(db);
     db::BatchInsert leaves(db, "IOMORKHASI",
         {"PERSONELSID", "MORKHASIKINDID", "MAMORYATFROMDATE", "MAMORYATTODATE", "MAMORYATFROMH",
             "MAMORYATTOH", "Kasr", "IsHour", "AzDate", "ToDate"});
@@ -250,8 +265,11 @@ PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QStr
     };
 
     for (size_t i = 0; i < persons.size(); ++i) {
-        if (stop)
-            break;
+        if (stop) {
+            result = PassResult{};
+            result.stopped = true;
+            return result; // the transaction (the import's, when joined) rolls back
+        }
         const Person& p = persons[i];
         const auto& list = punches[i];
         for (size_t start = 0; start < list.size();) {

@@ -23,6 +23,7 @@ struct PassResult {
     int leaves = 0; // hourly leave records added
     int missions = 0; // hourly mission records added
     int unmarked = 0; // marked punches made ordinary once their record exists
+    bool stopped = false; // then nothing of the pass was kept
 };
 
 struct StoreRequest {
@@ -38,26 +39,31 @@ struct StoreResult {
     int duplicates = 0;
     int failed = 0;
     QStringList failures; // why, for the first few
-    bool stopped = false;
+    bool stopped = false; // then nothing of the import was kept, and stored is 0
     bool passRan = false;
     PassResult pass;
 };
 
 inline constexpr const char* kStoredMessage = "اطلاعات ثبت گرديد";
+inline constexpr const char* kStoppedMessage = "ثبت ترددها متوقف شد؛ هيچ ترددي از اين فايل ثبت نشد";
 
 // A date box's text that holds a date (neither empty nor the empty mask).
 bool CompleteDate(const QString& text);
 
 // Stores the punches that are not within the duplicate window of a stored
 // one (or of one stored earlier in the same run); a punch at 00:00 is stored
-// as 23:59 of the day before. One transaction: a punch that cannot be
-// written is counted with its reason and the others are kept. A stop ends the
-// loop, keeps what was stored and skips the leave-and-mission pass.
+// as 23:59 of the day before; then, with a complete date range, runs the
+// leave-and-mission pass. All in one transaction under the PunchImport work
+// lock, so imports never overlap: a punch that cannot be written is counted
+// with its reason and the others are kept, but a stop, or a failure of the
+// pass, keeps nothing of the import. Throws UserError(db::kWorkInProgress)
+// when another import holds the lock too long.
 StoreResult StorePunches(db::Database& db, const StoreRequest& request, const std::atomic<bool>& stop,
     const LoopProgress& progress = {}, const LoopProgress& passProgress = {});
 
 // Turns the punches of the date range marked as leave or mission into hourly
-// leave and mission records of the active employees. One transaction.
+// leave and mission records of the active employees. One transaction under
+// the PunchImport work lock, joining the caller's; a stop keeps nothing.
 PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QString& to,
     const std::atomic<bool>& stop, const LoopProgress& progress = {});
 

@@ -103,6 +103,32 @@ TEST_P(CliDatabaseTest, ReferenceListsThroughTheEditorsService)
     EXPECT_TRUE(runCli({"reference"}).out.contains("units\tIOVAHEDS"));
 }
 
+TEST_P(CliDatabaseTest, TheConnectionStringCanComeFromAFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("conn");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(scratch_db().toUtf8() + "\n");
+    }
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const auto quiet = runCli({"--db", "@" + path, "--json", "upgrade"});
+    EXPECT_EQ(quiet.status, 0) << quiet.err.toStdString();
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.toStdString();
+
+#ifndef _WIN32
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    const auto warned = runCli({"--db=@" + path, "upgrade"});
+    EXPECT_EQ(warned.status, 0) << warned.err.toStdString();
+    EXPECT_TRUE(warned.err.startsWith("هشدار: فايل رشته اتصال")) << warned.err.toStdString();
+#endif
+
+    const auto missing = runCli({"--db", "@" + dir.filePath("missing"), "upgrade"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_TRUE(missing.err.startsWith("فايل رشته اتصال خوانده نشد")) << missing.err.toStdString();
+}
+
 TEST(CliDatabase, InitWithoutAPasswordFails)
 {
     QTemporaryDir dir;

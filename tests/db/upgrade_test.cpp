@@ -1,6 +1,7 @@
 // An older database, built here with a reduced set of tables and columns, is
 // brought to the current schema without losing its rows.
 
+#include "core/user_error.h"
 #include "db/schema.h"
 #include "db/schema_setup.h"
 #include "support/test_database.h"
@@ -148,6 +149,59 @@ TEST_P(UpgradeTest, KeepsSummariesThatAreAlreadyComputed)
     ASSERT_TRUE(read.exec("SELECT MorkhasiSaati FROM IOFILEREPORT"));
     ASSERT_TRUE(read.next());
     EXPECT_DOUBLE_EQ(db.dateTimeValue(read.value(0)), 0.0625);
+}
+
+TEST_P(UpgradeTest, RepeatedPersonDaysKeepTheirLatestRowAndCannotComeBack)
+{
+    const TableDef& results = SchemaTable("IOFILEREPORT");
+    // A database of the last version: the current tables with the old index,
+    // and one whose results have no identity yet (numbered by the upgrade in
+    // the order the rows were written).
+    for (const bool withIdentity : {true, false}) {
+        SCOPED_TRACE(withIdentity ? "with identity" : "without identity");
+        testing::ScratchDatabase scratch(GetParam());
+        Database db = withIdentity ? scratch.open() : scratch.openBare();
+        if (withIdentity) {
+            db.exec("DROP INDEX UX_IOFILEREPORT_PersonID_MDate");
+            db.exec("CREATE INDEX IX_IOFILEREPORT_PersonID_MDate ON IOFILEREPORT (PersonID, MDate)");
+        } else {
+            for (const QString& statement :
+                db.dialect().createTable(older("IOFILEREPORT", {"PersonID", "MDate", "ShiftName"})))
+                db.exec(statement);
+        }
+        struct Row {
+            int person;
+            int day; // 0: no date
+            const char* written;
+        };
+        const Row rows[]
+            = {{1, 45000, "first"}, {1, 45001, "only"}, {2, 45000, "first"}, {1, 45000, "second"},
+                {2, 45000, "latest"}, {1, 45000, "latest"}, {3, 0, "undated"}, {3, 0, "undated"}};
+        QSqlQuery insert
+            = db.prepare("INSERT INTO IOFILEREPORT (PersonID, MDate, ShiftName) VALUES (?, ?, ?)");
+        for (const Row& r : rows) {
+            insert.addBindValue(r.person);
+            insert.addBindValue(r.day ? db.dateTimeParam(r.day) : QVariant(QMetaType(QMetaType::Double)));
+            insert.addBindValue(QString(r.written));
+            Database::run(insert);
+        }
+
+        const QStringList added = UpgradeSchema(db);
+        EXPECT_TRUE(
+            added.contains("IOFILEREPORT: 2 مورد با PersonID, MDate يکسان بود؛ آخرين رديف هر مورد نگه "
+                           "داشته شد و 3 رديف حذف شد"))
+            << added.join('\n').toStdString();
+        EXPECT_TRUE(db.dialect().indexExists(db.sql(), results, "UX_IOFILEREPORT_PersonID_MDate"));
+        EXPECT_FALSE(db.dialect().indexExists(db.sql(), results, "IX_IOFILEREPORT_PersonID_MDate"));
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 5);
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE ShiftName IN ('latest', 'only')"), 3);
+        EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE MDate IS NULL"), 2);
+
+        QSqlQuery again = db.prepare("INSERT INTO IOFILEREPORT (PersonID, MDate) VALUES (1, ?)");
+        again.addBindValue(db.dateTimeParam(45001));
+        EXPECT_THROW(Database::run(again), UserError);
+        EXPECT_TRUE(UpgradeSchema(db).isEmpty());
+    }
 }
 
 QELVAN_INSTANTIATE_ENGINES(UpgradeTest);

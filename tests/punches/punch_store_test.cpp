@@ -1,6 +1,7 @@
 #include "punches/punch_store.h"
 
 #include "calendar/jalali_day_number.h"
+#include "core/user_error.h"
 #include "support/test_database.h"
 
 #include <QSqlQuery>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <latch>
 #include <sstream>
 
 namespace qelvan::punches {
@@ -94,9 +97,47 @@ protected:
         return v;
     }
 
+    int Count(const char* table)
+    {
+        QSqlQuery q(db().sql());
+        EXPECT_TRUE(q.exec(QString("SELECT COUNT(*) FROM %1").arg(table)));
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+    void RefuseInserts(const char* table, const char* why)
+    {
+        if (db().endpoint().engine == db::Engine::SQLite) {
+            db().exec(
+                QString("CREATE TRIGGER refuse BEFORE INSERT ON %1 BEGIN SELECT RAISE(ABORT, '%2'); END")
+                    .arg(table, why));
+        } else {
+            db().exec(QString("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION '%1'; "
+                              "END $$ LANGUAGE plpgsql")
+                          .arg(why));
+            db().exec(
+                QString("CREATE TRIGGER refuse BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION refuse()")
+                    .arg(table));
+        }
+    }
+
 private:
     std::unique_ptr<db::Database> db_;
 };
+
+// Two days whose marked punches make two hourly leaves and a mission.
+std::vector<LogPunch> MarkedDays()
+{
+    return {
+        Punch("00000123", "1402/02/10", "08:30", 1), // first of the day: leave from the shift start
+        Punch("00000123", "1402/02/10", "16:00"), Punch("00000123", "1402/02/11", "08:00"),
+        Punch("00000123", "1402/02/11", "11:30", 1), // leave until the next punch, over the break
+        Punch("00000123", "1402/02/11", "13:00"),
+        Punch("00000123", "1402/02/11", "15:00", 2), // a mission to the end of the shift
+    };
+}
+
+const std::vector<std::string> kMarkedLeaves = {"1402/02/10 08:00-08:30 0", "1402/02/11 11:30-13:00 30"};
+const std::vector<std::string> kMarkedMissions = {"1402/02/11 15:00-16:00 0"};
 
 TEST_P(PunchStoreTest, MidnightIsStoredAsTheEndOfTheDayBefore)
 {
@@ -164,19 +205,12 @@ TEST_P(PunchStoreTest, ImportingTheSameFileAgainStoresNothing)
 
 TEST_P(PunchStoreTest, MarkedPunchesBecomeHourlyLeaveAndMission)
 {
-    const StoreResult r = Store({
-        Punch("00000123", "1402/02/10", "08:30", 1), // first of the day: leave from the shift start
-        Punch("00000123", "1402/02/10", "16:00"), Punch("00000123", "1402/02/11", "08:00"),
-        Punch("00000123", "1402/02/11", "11:30", 1), // leave until the next punch, over the break
-        Punch("00000123", "1402/02/11", "13:00"),
-        Punch("00000123", "1402/02/11", "15:00", 2), // a mission to the end of the shift
-    });
+    const StoreResult r = Store(MarkedDays());
     ASSERT_TRUE(r.passRan);
     EXPECT_EQ(r.pass.leaves, 2);
     EXPECT_EQ(r.pass.missions, 1);
-    EXPECT_EQ(Records("IOMORKHASI"),
-        (std::vector<std::string>{"1402/02/10 08:00-08:30 0", "1402/02/11 11:30-13:00 30"}));
-    EXPECT_EQ(Records("IOMAMORYAT"), std::vector<std::string>{"1402/02/11 15:00-16:00 0"});
+    EXPECT_EQ(Records("IOMORKHASI"), kMarkedLeaves);
+    EXPECT_EQ(Records("IOMAMORYAT"), kMarkedMissions);
     // The marks are spent: the calculation sees ordinary punches.
     EXPECT_EQ(Stored("1402/02/11"), (std::vector<std::string>{"08:00", "11:30", "13:00", "15:00"}));
 
@@ -215,6 +249,79 @@ TEST_P(PunchStoreTest, APunchThatCannotBeWrittenIsCountedAndTheOthersStay)
     ASSERT_EQ(r.failures.size(), 2);
     EXPECT_TRUE(r.failures[0].contains("card refused") || r.failures[1].contains("card refused"));
     EXPECT_EQ(Stored("1402/02/10"), (std::vector<std::string>{"08:00", "16:00"}));
+}
+
+TEST_P(PunchStoreTest, TwoImportsOfTheSameRowsAtOnceStoreThemOnce)
+{
+    std::vector<LogPunch> rows = MarkedDays();
+    // Punches of cards that are nobody's make the two runs overlap longer.
+    std::vector<std::string> cards;
+    for (int i = 0; i < 300; ++i)
+        cards.push_back(QString::asprintf("%08d", 5000 + i).toStdString());
+    for (const std::string& card : cards)
+        rows.push_back(Punch(card.c_str(), "1402/02/12", "09:00"));
+
+    const QString connection = scratch().connectionString();
+    std::latch together(2);
+    auto import = [&] {
+        db::Database own = db::Database::open(connection); // a connection of this thread
+        StoreRequest r;
+        r.rows = rows;
+        r.from = "1402/02/01";
+        r.to = "1402/02/31";
+        static const std::atomic<bool> never{false};
+        together.arrive_and_wait();
+        return StorePunches(own, r, never);
+    };
+    auto first = std::async(std::launch::async, import);
+    auto second = std::async(std::launch::async, import);
+    const StoreResult a = first.get();
+    const StoreResult b = second.get();
+
+    EXPECT_EQ(a.stored + b.stored, static_cast<int>(rows.size()));
+    EXPECT_EQ(a.duplicates + b.duplicates, static_cast<int>(rows.size()));
+    EXPECT_EQ(Count("IOFILERECORD"), static_cast<int>(rows.size()));
+    EXPECT_EQ(Records("IOMORKHASI"), kMarkedLeaves);
+    EXPECT_EQ(Records("IOMAMORYAT"), kMarkedMissions);
+}
+
+TEST_P(PunchStoreTest, AFailureInTheLeaveAndMissionPassKeepsNothingOfTheImport)
+{
+    Store({Punch("00000123", "1402/02/09", "08:00")}); // an earlier import stays
+    // The leaves are written before the missions: both must go.
+    RefuseInserts("IOMAMORYAT", "mission refused");
+    try {
+        Store(MarkedDays());
+        ADD_FAILURE() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_NE(e.detail().find("mission refused"), std::string::npos) << e.detail();
+    }
+    EXPECT_EQ(Count("IOFILERECORD"), 1);
+    EXPECT_EQ(Stored("1402/02/09"), std::vector<std::string>{"08:00"});
+    EXPECT_EQ(Count("IOMORKHASI"), 0);
+    EXPECT_EQ(Count("IOMAMORYAT"), 0);
+}
+
+TEST_P(PunchStoreTest, AStopKeepsNothingOfTheImport)
+{
+    // A second employee, so that a stop asked during the pass is seen by it.
+    db().exec("INSERT INTO IOPERSONELS (PERSONELSCODE) VALUES ('00000124')");
+    Store({Punch("00000123", "1402/02/09", "08:00")});
+    for (const bool duringPass : {false, true}) {
+        SCOPED_TRACE(duringPass ? "during the pass" : "during the store");
+        std::atomic<bool> stop{false};
+        const LoopProgress halt = [&stop](int64_t, int64_t) { stop = true; };
+        StoreRequest r;
+        r.rows = MarkedDays();
+        r.from = "1402/02/01";
+        r.to = "1402/02/31";
+        const StoreResult result
+            = duringPass ? StorePunches(db(), r, stop, {}, halt) : StorePunches(db(), r, stop, halt);
+        EXPECT_TRUE(result.stopped);
+        EXPECT_EQ(result.stored, 0);
+        EXPECT_EQ(Count("IOFILERECORD"), 1);
+        EXPECT_EQ(Count("IOMORKHASI") + Count("IOMAMORYAT"), 0);
+    }
 }
 
 QELVAN_INSTANTIATE_ENGINES(PunchStoreTest);
