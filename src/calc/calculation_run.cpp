@@ -10,6 +10,7 @@
 #include "calendar/jalali_day_number.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/work_lock.h"
 
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,9 @@ RunReport CalculatePersons(
     report(progress, 60, "حذف اطلاعات قبل کارمندان ");
     {
         db::Transaction tx(db);
+        // Two runs must not replace the same rows at once (each would delete
+        // before the other's insert and both rows would stay): they take turns.
+        db::TakeWorkLock(db, db::WorkLock::Calculation);
         DeleteResults(db, period.first, period.last, s.persons);
         report(progress, 80, "ذخيره کارکرد کارمندان");
         db::BatchInsert insert(db, "IOFILEREPORT", ResultColumns());

@@ -1,10 +1,11 @@
 #include "punches/punch_store.h"
 
-#include "calc/engine/time.h"
 #include "calendar/dz_jalali_calender.h"
 #include "calendar/jalali_day_number.h"
+#include "core/clock_time.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/employment.h"
 #include "db/work_lock.h"
 #include "punches/shift_lookup.h"
 
@@ -23,15 +24,15 @@ constexpr int kShownFailures = 5;
 
 QString minutesText(int minutes)
 {
-    return QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
+    return QString::fromStdString(TimeText(minutes * kMinute));
 }
 
 std::optional<int> minutesOf(const QString& time)
 {
-    const auto t = calc::ReadTimeStrict(time.toStdString());
+    const auto t = ReadTimeStrict(time.toStdString());
     if (!t)
         return std::nullopt;
-    return static_cast<int>(*t / calc::kMinute);
+    return static_cast<int>(*t / kMinute);
 }
 
 QString key(const QString& card, const QString& date)
@@ -189,7 +190,7 @@ PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QStr
             "SELECT PERSONELSID, PERSONELSCODE, PERSONELSTARIKHTARK FROM IOPERSONELS ORDER BY PERSONELSID");
         db::Database::run(q);
         while (q.next()) {
-            if (!db::IsBlank(q.value(2)))
+            if (!db::StillEmployed(q.value(2)))
                 continue;
             byCode.insert(q.value(1).toString(), persons.size());
             persons.push_back({q.value(0).toInt(), q.value(1).toString()});

@@ -7,6 +7,9 @@
 
 #include <QSqlQuery>
 
+#include <future>
+#include <latch>
+
 #include <gtest/gtest.h>
 
 namespace qelvan::calc {
@@ -188,6 +191,27 @@ TEST_P(CalculationRunTest, AFailureOrAStopDuringTheLeaveSummaryKeepsTheOldRowsAn
         EXPECT_NE(e.detail().find("disk full"), std::string::npos) << e.detail();
     }
     unchanged();
+}
+
+TEST_P(CalculationRunTest, TwoCalculationsOfOnePeriodAtOnceLeaveOneRowPerPersonAndDay)
+{
+    db::Database db = OpenWithDemo("1403/07/01", "1403/07/30", 60);
+    const QString connection = scratch().connectionString();
+    std::latch together(2);
+    auto run = [&] {
+        db::Database own = db::Database::open(connection); // a connection of this thread
+        together.arrive_and_wait();
+        return Calculate(own, "1403/07/01", "1403/07/30");
+    };
+    auto first = std::async(std::launch::async, run);
+    auto second = std::async(std::launch::async, run);
+    EXPECT_EQ(first.get().rows, 60 * 30);
+    EXPECT_EQ(second.get().rows, 60 * 30);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 60 * 30);
+    EXPECT_EQ(Scalar(db,
+                  "SELECT COUNT(*) FROM (SELECT PersonID, MDate FROM IOFILEREPORT GROUP BY PersonID, MDate "
+                  "HAVING COUNT(*) > 1) d"),
+        0);
 }
 
 TEST_P(CalculationRunTest, AGroupWhoseMembersAllLeftSelectsNobody)
