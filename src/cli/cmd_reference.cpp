@@ -11,23 +11,6 @@ namespace qelvan::cli {
 
 namespace {
 
-int positiveKey(const QString& text)
-{
-    bool ok = false;
-    const int id = text.toInt(&ok);
-    if (!ok || id <= 0)
-        throw UsageError{"شناسه بايد يک عدد مثبت باشد: " + text};
-    return id;
-}
-
-masterdata::Record rowWithKey(masterdata::CodeNameService& service, int key)
-{
-    for (const masterdata::Record& r : service.load())
-        if (r.value(service.table().key).toInt() == key)
-            return r;
-    throw UserError("رديفي با اين شناسه وجود ندارد", std::to_string(key));
-}
-
 int printRows(Context& ctx, masterdata::CodeNameService& service)
 {
     const masterdata::ReferenceList& list = service.list();
@@ -74,7 +57,7 @@ int runReference(Context& ctx, const QStringList& rawArgs)
         return kExitOk;
     }
     if (action == "update" && p.size() == 3) {
-        masterdata::Record r = rowWithKey(service, positiveKey(p[2]));
+        masterdata::Record r = RowWithKey(service, PositiveId(p[2]));
         if (args.hasValue("--name"))
             r.insert(list->name, args.value("--name"));
         if (args.hasValue("--code") && !list->code.isEmpty())
@@ -85,10 +68,9 @@ int runReference(Context& ctx, const QStringList& rawArgs)
         return kExitOk;
     }
     if (action == "delete" && p.size() == 3) {
-        if (!args.has("--yes"))
-            throw UsageError{"حذف را با --yes تاييد کنيد"};
-        const int key = positiveKey(p[2]);
-        rowWithKey(service, key);
+        RequireConfirmation(args);
+        const int key = PositiveId(p[2]);
+        RowWithKey(service, key);
         service.remove(key);
         if (!ctx.quiet)
             ctx.out << "حذف شد: " << p[2] << '\n';

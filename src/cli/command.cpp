@@ -49,6 +49,38 @@ bool Arguments::hasValue(const QString& name) const
     return false;
 }
 
+QStringList Arguments::values(const QString& name) const
+{
+    QStringList all;
+    for (const auto& [n, v] : values_)
+        if (n == name)
+            all << v;
+    return all;
+}
+
+int PositiveId(const QString& text)
+{
+    bool ok = false;
+    const int id = text.toInt(&ok);
+    if (!ok || id <= 0)
+        throw UsageError{"شناسه بايد يک عدد مثبت باشد: " + text};
+    return id;
+}
+
+masterdata::Record RowWithKey(const masterdata::TableService& service, const QVariant& key)
+{
+    for (const masterdata::Record& r : service.load())
+        if (r.value(service.table().key).toString() == key.toString())
+            return r;
+    throw UserError("رديفي با اين شناسه وجود ندارد", key.toString().toStdString());
+}
+
+void RequireConfirmation(const Arguments& args)
+{
+    if (!args.has("--yes"))
+        throw UsageError{"حذف را با --yes تاييد کنيد"};
+}
+
 db::Database openDatabase(const Context& ctx)
 {
     return db::Database::open(db::ResolveConnectionString(ctx.db, QCoreApplication::applicationDirPath()));
@@ -88,6 +120,8 @@ const std::vector<Command>& allCommands()
         addImportCommand(list);
         addBalanceCommands(list);
         addReferenceCommand(list);
+        addOrganisationCommands(list);
+        addCalendarCommands(list);
         return list;
     }();
     return commands;

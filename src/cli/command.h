@@ -6,6 +6,7 @@
 
 #include "calc/work_selection.h"
 #include "db/database.h"
+#include "masterdata/table_service.h"
 
 #include <functional>
 #include <vector>
@@ -47,6 +48,8 @@ public:
     bool has(const QString& flag) const { return flags_.contains(flag); }
     QString value(const QString& name, const QString& fallback = {}) const;
     bool hasValue(const QString& name) const;
+    // Every value of an option given more than once, in order.
+    QStringList values(const QString& name) const;
     const QStringList& positional() const { return positional_; }
 
 private:
@@ -67,6 +70,13 @@ calc::PersonScope ScopeFromArguments(const Arguments& args);
 // windows resolve theirs: the same checks and messages.
 calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args);
 
+// An id typed on the command line: a positive number, else a UsageError.
+int PositiveId(const QString& text);
+// The stored row of a service with this key; a UserError when there is none.
+masterdata::Record RowWithKey(const masterdata::TableService& service, const QVariant& key);
+// Asks for --yes before a removal.
+void RequireConfirmation(const Arguments& args);
+
 // A password from --password-file (its first line) or typed twice without echo.
 QString readNewPassword(const Arguments& args);
 
@@ -80,5 +90,7 @@ void addDemoCommand(std::vector<Command>& commands);
 void addImportCommand(std::vector<Command>& commands);
 void addBalanceCommands(std::vector<Command>& commands);
 void addReferenceCommand(std::vector<Command>& commands);
+void addCalendarCommands(std::vector<Command>& commands);
+void addOrganisationCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

@@ -22,7 +22,12 @@ const std::vector<ReferenceList>& ReferenceLists()
         {"titles", "IOSEMAT", "SEMATID", "SEMATNAME", "SEMATCODE", "سمت سازماني"},
         {"employment", "IOESTEKHDAMKINDS", "ESTEKHDAMKINDID", "ESTEKHDAMKINDSNAME", "ESTEKDAMKINDSCODE",
             "نوع استخدام"},
-        {"places", "IOPLACES", "IOPLACESID", "IOPLACESNAME", "IOPLACESCODE", "مکان"},
+        {"places", "IOPLACES", "IOPLACESID", "IOPLACESNAME", "IOPLACESCODE", "مکان حضور و غياب"},
+        {"sexes", "IOSEX", "SEXID", "NAME", "", "جنسيت"},
+        {"marital", "IOTAAHOL", "TAAHOLID", "NAME", "", "وضعيت تاهل"},
+        {"military", "IOSARBAZI", "IOSARBAZIID", "IOSARBAZINAME", "IOSARBAZICODE", "وضعيت سربازي"},
+        {"degrees", "IOMADRAKTAHSIL", "MADRAKTAHSILID", "MADRAKTAHSILNAME", "MADRAKTAHSILCODE", "تحصيلات"},
+        {"groups", "IOGROUPS", "GROUPSID", "GROUPSNAME", "GROUPSCODE", "گروه"},
     };
     return lists;
 }

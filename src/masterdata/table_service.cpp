@@ -44,6 +44,7 @@ QList<Record> TableService::load() const
 
 QVariant TableService::save(Record& record, bool isNew)
 {
+    beforeSave(record, isNew);
     db::Transaction tx(db_);
     check(record, isNew);
     QVariant key = record.value(table_.key);
@@ -67,6 +68,9 @@ void TableService::remove(const QVariant& key)
     tx.commit();
 }
 
+void TableService::beforeSave(const Record&, bool)
+{
+}
 void TableService::check(Record&, bool)
 {
 }
@@ -79,6 +83,15 @@ void TableService::beforeRemove(const QVariant&)
 
 QVariant TableService::insertRow(const Record& record)
 {
+    if (table_.keyTyped) {
+        const QStringList columns = QStringList{table_.key} + table_.columns;
+        QSqlQuery q = db_.prepare("INSERT INTO " + table_.table + " (" + columns.join(", ") + ") VALUES ("
+            + marks(columns.size()) + ")");
+        for (const QString& c : columns)
+            q.addBindValue(record.value(c));
+        db::Database::run(q);
+        return record.value(table_.key);
+    }
     // RETURNING gives this insert's key, whoever else inserts at the same time.
     QSqlQuery q = db_.prepare("INSERT INTO " + table_.table + " (" + table_.columns.join(", ") + ") VALUES ("
         + marks(table_.columns.size()) + ") RETURNING " + table_.key);

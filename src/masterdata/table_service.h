@@ -26,6 +26,8 @@ struct StoredTable {
     QString key = {};
     QStringList columns; // without the key
     QString orderBy; // the key when empty
+    // The key is typed by the user and inserted with the row, not generated.
+    bool keyTyped = false;
 };
 
 // A refusal after which the pending change is dropped rather than kept for
@@ -57,6 +59,8 @@ public:
     void remove(const QVariant& key);
 
 protected:
+    // Before the save's transaction opens.
+    virtual void beforeSave(const Record& record, bool isNew);
     // Refuses bad input with UserError; may normalise the record in place.
     virtual void check(Record& record, bool isNew);
     // In the save's transaction, after the row is written.
