@@ -1,5 +1,7 @@
 #include "masterdata/ui/masterdata_commands.h"
 
+#include "masterdata/ui/calendar_windows.h"
+#include "masterdata/ui/organisation_windows.h"
 #include "masterdata/ui/simple_editor.h"
 #include "shell/ui/command_registry.h"
 
@@ -12,6 +14,15 @@ using shell::ui::CommandHost;
 using shell::ui::CommandPage;
 
 constexpr const char* kDefinitions = "تعاريف";
+constexpr const char* kShifts = "شيفت";
+
+// A command that opens a window in the main area.
+CommandDef opener(const QString& id, const QString& caption, const QString& group, db::Right right,
+    std::function<QWidget*(db::Database&)> make, CommandPage page = CommandPage::Commands)
+{
+    return {id, caption, group, page, right,
+        [make](CommandHost& host) { host.showInArea(make(host.database())); }, {}, false};
+}
 
 // A command that opens the code-and-name editor of a list.
 CommandDef editorOf(const QString& id, const QString& listId, CommandPage page = CommandPage::Commands)
@@ -31,6 +42,14 @@ void RegisterMasterDataCommands(shell::ui::CommandRegistry& registry)
     registry.add(editorOf("BtnPosts", "titles"));
     registry.add(editorOf("BtnTypeEmployment", "employment"));
     registry.add(editorOf("showIOPlace", "places", CommandPage::MenuOnly));
+    for (const char* list : {"sexes", "marital", "military", "degrees"})
+        registry.add(editorOf(QString("showList_") + list, list, CommandPage::MenuOnly));
+    registry.add(opener("BtnCompany", "مشخصات سازمان", kDefinitions, db::Right::System,
+        [](db::Database& db) { return new OrganisationWindow(db); }));
+    registry.add(opener("BtnCities", "تعريف شهرها", kDefinitions, db::Right::System,
+        [](db::Database& db) { return new ProvincesWindow(db); }));
+    registry.add(opener("BtnDefineCalender", "تقويم", kShifts, db::Right::Shift,
+        [](db::Database& db) { return new CalendarWindow(db); }));
 }
 
 } // namespace qelvan::masterdata::ui

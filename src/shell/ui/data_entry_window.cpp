@@ -143,7 +143,8 @@ void DataEntryWindow::buildDetails()
             break;
         case FieldKind::Hidden:
             continue;
-        case FieldKind::Lookup: {
+        case FieldKind::Lookup:
+        case FieldKind::Options: {
             auto* box = new QComboBox(page);
             editor = box;
             form->addRow(f.caption, editor);
@@ -274,13 +275,18 @@ void DataEntryWindow::fillEditors(const Record& record)
 void DataEntryWindow::loadChoices()
 {
     for (const FieldDef& f : form_.fields) {
-        if (f.kind != FieldKind::Lookup)
+        if (f.kind != FieldKind::Lookup && f.kind != FieldKind::Options)
             continue;
         QList<masterdata::Choice> choices;
-        try {
-            choices = masterdata::LoadChoices(service_->database(), f.lookup);
-        } catch (const UserError& e) {
-            showMessage(QString::fromStdString(e.fullText()));
+        if (f.kind == FieldKind::Options) {
+            for (int i = 0; i < f.options.size(); ++i)
+                choices << masterdata::Choice{i, f.options[i]};
+        } else {
+            try {
+                choices = masterdata::LoadChoices(service_->database(), f.lookup);
+            } catch (const UserError& e) {
+                showMessage(QString::fromStdString(e.fullText()));
+            }
         }
         choices_.insert(f.column, choices);
         if (auto* box = qobject_cast<QComboBox*>(editors_.value(f.column))) {
@@ -294,7 +300,7 @@ void DataEntryWindow::loadChoices()
 
 QString DataEntryWindow::shownText(const FieldDef& field, const QVariant& value) const
 {
-    if (field.kind == FieldKind::Lookup) {
+    if (field.kind == FieldKind::Lookup || field.kind == FieldKind::Options) {
         for (const masterdata::Choice& c : choices_.value(field.column))
             if (!value.isNull() && c.id.toString() == value.toString())
                 return c.text;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qelvan::shell::ui {
 
@@ -17,6 +18,7 @@ enum class FieldKind {
     Lookup, // a key chosen by its text from another table
     Color, // a colour as the platform stores it: 0x00BBGGRR
     Memo, // several lines of text
+    Options, // a number chosen from a fixed list: its position
 };
 
 struct FieldDef {
@@ -27,6 +29,7 @@ struct FieldDef {
     int maxLength = 0;
     masterdata::Lookup lookup = {}; // for FieldKind::Lookup
     bool readOnlyOnEdit = false; // typed only for a new row (a key the user gives)
+    QStringList options = {}; // for FieldKind::Options
 };
 
 // What a data-entry window shows of its service's rows.

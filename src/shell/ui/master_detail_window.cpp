@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -29,7 +30,11 @@ MasterDetailWindow::MasterDetailWindow(std::unique_ptr<masterdata::MasterDetailS
     grid_->setObjectName("DetailGrid");
     grid_->setModel(model_);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    for (int c = 0; c < detailFields_.size(); ++c)
+        grid_->setColumnHidden(c, detailFields_[c].kind == FieldKind::Hidden);
     boxLayout->addWidget(grid_);
+    auto* removeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete), grid_);
+    connect(removeKey, &QShortcut::activated, this, [this] { removeDetailRow(grid_->currentIndex().row()); });
     auto* buttons = new QHBoxLayout;
     auto* add = new QPushButton("رديف جديد", box);
     auto* remove = new QPushButton("حذف رديف", box);
