@@ -419,9 +419,12 @@ private slots:
             QTableWidget* grid = view->grid();
             if (key != 0)
                 QTest::keyClick(grid, Qt::Key(key));
-            else
-                QTest::mouseDClick(
-                    grid->viewport(), Qt::LeftButton, {}, grid->visualItemRect(grid->currentItem()).center());
+            else {
+                // As the system delivers it: a click, then the double click.
+                const QPoint at = grid->visualItemRect(grid->currentItem()).center();
+                QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+                QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            }
         });
         QCOMPARE(PickJalaliDate(), expected);
         QCOMPARE(openedOn, todayText());
