@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMap>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -127,62 +128,33 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("to");
+        const auto row = [](const char* name, const char* from, const char* action, const char* to) {
+            QTest::addRow("%s", name) << QString(from) << QString(action) << QString(to);
+        };
         // 1403/07/01 is a Sunday: day 14 is in the first column, day 13 in the last.
-        QTest::addRow("next month clamps 31 Shahrivar") << "1403/06/31"
-                                                        << "next month"
-                                                        << "1403/07/30";
-        QTest::addRow("previous month clamps into Esfand") << "1403/01/31"
-                                                           << "previous month"
-                                                           << "1402/12/29";
-        QTest::addRow("next month over the year's end") << "1403/12/30"
-                                                        << "next month"
-                                                        << "1404/01/30";
-        QTest::addRow("next year from a leap 30 Esfand") << "1399/12/30"
-                                                         << "next year"
-                                                         << "1400/12/29";
-        QTest::addRow("previous year from a leap 30 Esfand") << "1399/12/30"
-                                                             << "previous year"
-                                                             << "1398/12/29";
-        QTest::addRow("next year keeps the day") << "1403/07/15"
-                                                 << "next year"
-                                                 << "1404/07/15";
-        QTest::addRow("month 13 is ignored") << "1403/07/15"
-                                             << "month 13"
-                                             << "1403/07/15";
-        QTest::addRow("month 12 from day 31 is ignored") << "1403/01/31"
-                                                         << "month 12"
-                                                         << "1403/01/31";
-        QTest::addRow("day past the month is ignored") << "1403/07/15"
-                                                       << "day 31"
-                                                       << "1403/07/15";
-        QTest::addRow("Left is the next day") << "1403/07/15"
-                                              << "Left"
-                                              << "1403/07/16";
-        QTest::addRow("Right is the day before") << "1403/07/15"
-                                                 << "Right"
-                                                 << "1403/07/14";
-        QTest::addRow("Down is a week on") << "1403/07/15"
-                                           << "Down"
-                                           << "1403/07/22";
-        QTest::addRow("Up stays inside the month") << "1403/07/05"
-                                                   << "Up"
-                                                   << "1403/07/05";
-        QTest::addRow("Left on day 30") << "1403/07/30"
-                                        << "Left"
-                                        << "1403/08/30";
-        QTest::addRow("Left in the Friday column") << "1403/07/13"
-                                                   << "Left"
-                                                   << "1403/08/13";
-        QTest::addRow("Right on day 1") << "1403/07/01"
-                                        << "Right"
-                                        << "1403/06/01";
-        QTest::addRow("Right in the Saturday column") << "1403/07/14"
-                                                      << "Right"
-                                                      << "1403/06/14";
+        row("next month clamps 31 Shahrivar", "1403/06/31", "next month", "1403/07/30");
+        row("previous month clamps into Esfand", "1403/01/31", "previous month", "1402/12/29");
+        row("next month over the year's end", "1403/12/30", "next month", "1404/01/30");
+        row("next year from a leap 30 Esfand", "1399/12/30", "next year", "1400/12/29");
+        row("previous year from a leap 30 Esfand", "1399/12/30", "previous year", "1398/12/29");
+        row("next year keeps the day", "1403/07/15", "next year", "1404/07/15");
+        row("month 13 is ignored", "1403/07/15", "month 13", "1403/07/15");
+        row("month 12 from day 31 is ignored", "1403/01/31", "month 12", "1403/01/31");
+        row("day past the month is ignored", "1403/07/15", "day 31", "1403/07/15");
+        row("Left is the next day", "1403/07/15", "Left", "1403/07/16");
+        row("Right is the day before", "1403/07/15", "Right", "1403/07/14");
+        row("Down is a week on", "1403/07/15", "Down", "1403/07/22");
+        row("Up stays inside the month", "1403/07/05", "Up", "1403/07/05");
+        row("Left on day 30", "1403/07/30", "Left", "1403/08/30");
+        row("Left in the Friday column", "1403/07/13", "Left", "1403/08/13");
+        row("Right on day 1", "1403/07/01", "Right", "1403/06/01");
+        row("Right in the Saturday column", "1403/07/14", "Right", "1403/06/14");
     }
 
     void gridMovesKeepOrClampTheDay()
     {
+        static const QMap<QString, Qt::Key> kArrows
+            = {{"Left", Qt::Key_Left}, {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up}, {"Down", Qt::Key_Down}};
         QFETCH(QString, from);
         QFETCH(QString, action);
         QFETCH(QString, to);
@@ -203,15 +175,12 @@ private slots:
         else if (action.startsWith("day "))
             grid.setPart(JalaliMonthGrid::Day, action.mid(4).toInt());
         else
-            QTest::keyClick(&grid,
-                action == "Left"        ? Qt::Key_Left
-                    : action == "Right" ? Qt::Key_Right
-                    : action == "Up"    ? Qt::Key_Up
-                                        : Qt::Key_Down);
+            QTest::keyClick(&grid, kArrows.value(action));
         QCOMPARE(text(static_cast<int>(grid.selectedDay())), to);
         QCOMPARE(grid.selectedDay() - static_cast<int>(grid.selectedDay()), 0.25);
         QCOMPARE(changed.count(), from == to ? 0 : 1);
-        QCOMPARE(grid.cellText(grid.currentRow(), grid.currentColumn()), QString::number(grid.part(3)));
+        QCOMPARE(grid.cellText(grid.currentRow(), grid.currentColumn()),
+            QString::number(grid.part(JalaliMonthGrid::Day)));
     }
 
     void pickerPlacement_data()
