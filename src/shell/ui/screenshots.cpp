@@ -1,8 +1,12 @@
 #include "shell/ui/screenshots.h"
 
+#include "calendar/jalali_day_number.h"
+#include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
+#include "shell/ui/jalali_month_grid.h"
 #include "shell/ui/login_dialog.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/month_view_dialog.h"
 #include "shell/ui/selection_widgets.h"
 #include "shell/ui/small_windows.h"
 
@@ -61,6 +65,16 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     DateDialog date;
     ok &= save(&date, dir, "leave-balance-date");
     date.hide();
+    // The pickers shown without their modal loop, on a fixed day.
+    DatePickerDialog picker;
+    picker.setCaption(QString(kPickerCaptionPrefix) + "از تاريخ");
+    picker.grid()->setSelectedDay(JalaliToDayNumber("1403/07/15"));
+    ok &= save(&picker, dir, "date-picker");
+    picker.hide();
+    MonthViewDialog monthView;
+    monthView.showDate(1403, 7, 15);
+    ok &= save(&monthView, dir, "month-view");
+    monthView.hide();
 
     window.show();
     settle();
