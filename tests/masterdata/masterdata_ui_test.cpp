@@ -1,0 +1,305 @@
+// The master-data windows driven as a clerk drives them, on SQLite and, when
+// QELVAN_TEST_PG names a server, on PostgreSQL.
+
+#include "calendar/jalali_day_number.h"
+#include "masterdata/calendars.h"
+#include "masterdata/ui/calendar_windows.h"
+#include "masterdata/ui/organisation_windows.h"
+#include "shell/ui/application.h"
+#include "shell/ui/jalali_month_grid.h"
+#include "support/test_database.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace qelvan;
+using namespace qelvan::masterdata;
+using namespace qelvan::masterdata::ui;
+using qelvan::testing::ScratchDatabase;
+using qelvan::testing::TestEngine;
+
+Q_DECLARE_METATYPE(TestEngine)
+
+class MasterDataUiTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ScratchDatabase> scratch_;
+    std::unique_ptr<db::Database> db_;
+
+    // A fresh database of the row's engine; false (and skipped) without a server.
+    bool openEngine()
+    {
+        QFETCH(TestEngine, engine);
+        db_.reset();
+        scratch_.reset();
+        if (!qelvan::testing::EngineAvailable(engine))
+            return false;
+        scratch_ = std::make_unique<ScratchDatabase>(engine);
+        db_ = std::make_unique<db::Database>(scratch_->open());
+        return true;
+    }
+
+    int scalar(const QString& sql)
+    {
+        QSqlQuery q(db_->sql());
+        if (!q.exec(sql) || !q.next())
+            throw std::runtime_error(
+                "query failed: " + sql.toStdString() + ": " + q.lastError().text().toStdString());
+        return q.value(0).toInt();
+    }
+
+    static void engines()
+    {
+        QTest::addColumn<TestEngine>("engine");
+        QTest::newRow("sqlite") << TestEngine::SQLite;
+        QTest::newRow("postgresql") << TestEngine::PostgreSQL;
+    }
+
+    // Inserts a calendar through the window as typed; the key, or 0 when refused.
+    static bool addCalendar(CalendarWindow& w, const QString& year)
+    {
+        w.action("insert")->trigger();
+        qobject_cast<QLineEdit*>(w.editor("CALENDERMASTERYEAR"))->setText(year);
+        qobject_cast<QLineEdit*>(w.editor("CALENDERMASTERNAME"))->setText("کاري " + year);
+        return w.post();
+    }
+
+    static bool selectYear(CalendarWindow& w, int year)
+    {
+        for (int r = 0; r < w.rowCount(); ++r)
+            if (w.selectRow(r) && w.currentRecord().value("CALENDERMASTERYEAR").toInt() == year)
+                return true;
+        return false;
+    }
+
+    int dayKind(int calendar, int32_t day)
+    {
+        return scalar(
+            QString("SELECT CALENDERDETAILIDAYTYPE FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 "
+                    "AND FDate = %2")
+                .arg(calendar)
+                .arg(day));
+    }
+
+    // The month view as the clerk uses it; closes it however the checks end.
+    void driveMonthView(QDialog* dialog, int calendar, int32_t tuesday, int32_t d, bool& ran)
+    {
+        auto close = qScopeGuard([dialog] { dialog->accept(); });
+        auto* view = static_cast<CalendarMonthView*>(dialog);
+        ran = true;
+        QCOMPARE(view->months()->currentIndex(), 0);
+        QCOMPARE(view->grid()->part(shell::ui::JalaliMonthGrid::Month), 1);
+        // Choosing the second month tab shows that month of the calendar's year.
+        view->months()->setCurrentIndex(1);
+        QCOMPARE(view->grid()->part(shell::ui::JalaliMonthGrid::Year), 1403);
+        QCOMPARE(view->grid()->part(shell::ui::JalaliMonthGrid::Month), 2);
+
+        view->selectDay(tuesday);
+        QCOMPARE(view->shownDay(), tuesday);
+        QCOMPARE(view->shownKind(), 0);
+        view->findChild<QRadioButton*>("kind3")->click();
+        QCOMPARE(dayKind(calendar, tuesday), 3);
+        view->findChild<QPushButton*>("btnApplySame")->click();
+
+        // A period of 0, empty or not a number: the message, and nothing runs.
+        view->selectDay(d);
+        view->findChild<QRadioButton*>("kind2")->click();
+        const QString twos = QString("SELECT COUNT(*) FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 AND "
+                                     "CALENDERDETAILIDAYTYPE = 2")
+                                 .arg(calendar);
+        const int before = scalar(twos);
+        for (const char* bad : {"0", "", "هفت", "400"}) {
+            view->periodBox()->setText(bad);
+            QVERIFY(!view->applyEveryPeriod());
+            QCOMPARE(view->lastMessage, QString(kRepeatPeriodMessage));
+        }
+        QCOMPARE(scalar(twos), before);
+        view->periodBox()->setText("14");
+        view->findChild<QPushButton*>("btnApplyEvery")->click();
+    }
+
+private slots:
+    void cleanup()
+    {
+        db_.reset();
+        scratch_.reset();
+    }
+
+    void calendarWindowGeneratesTheYearAndGuardsIt_data() { engines(); }
+    void calendarWindowGeneratesTheYearAndGuardsIt()
+    {
+        if (!openEngine())
+            QSKIP("QELVAN_TEST_PG is not set");
+        CalendarWindow w(*db_);
+        w.setProperty("quietMessages", true);
+        QSignalSpy messages(&w, &CalendarWindow::messageShown);
+
+        QVERIFY(addCalendar(w, "99"));
+        QVERIFY(addCalendar(w, "1400"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
+                        "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1399"),
+            366);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
+                        "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1400"),
+            365);
+
+        // A year the calendar cannot hold: the message, and neither header nor days.
+        QVERIFY(!addCalendar(w, "0000"));
+        QVERIFY(messages.last().first().toString().startsWith(kCalendarSaveFailedMessage));
+        w.action("cancel")->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERMASTER"), 2);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL"), 731);
+
+        // Typing into the year of a stored calendar cancels the edit at once.
+        QVERIFY(selectYear(w, 1400));
+        w.action("edit")->trigger();
+        auto* year = qobject_cast<QLineEdit*>(w.editor("CALENDERMASTERYEAR"));
+        year->setFocus();
+        QTest::keyClick(year, Qt::Key_Backspace);
+        QCOMPARE(w.mode(), CalendarWindow::Browsing);
+        QCOMPARE(messages.last().first().toString(), QString(kYearUnchangeableMessage));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERMASTER WHERE CALENDERMASTERYEAR = 1400"), 1);
+
+        // Removing a calendar takes its days with it.
+        QVERIFY(selectYear(w, 1400));
+        w.action("delete")->trigger();
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERMASTER"), 1);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL"), 366);
+    }
+
+    void monthViewSetsKindsOfOneCalendar_data() { engines(); }
+    void monthViewSetsKindsOfOneCalendar()
+    {
+        if (!openEngine())
+            QSKIP("QELVAN_TEST_PG is not set");
+        DayKindService kinds(*db_);
+        for (const auto& [id, text] : {std::pair{0, "عادي"}, std::pair{1, "جمعه"}, std::pair{2, "پنجشنبه"},
+                 std::pair{3, "تعطيل رسمي"}}) {
+            Record r{{"DayKindID", id}, {"DayKindText", text}, {"Holiday", id % 2}, {"Color", 0xFF}};
+            kinds.save(r, true);
+        }
+        CalendarWindow w(*db_);
+        w.setProperty("quietMessages", true);
+        QVERIFY(addCalendar(w, "1403"));
+        QVERIFY(addCalendar(w, "1403"));
+        const int first = scalar("SELECT MIN(CALENDERMASTERID) FROM IOCALENDERMASTER");
+        const int other = scalar("SELECT MAX(CALENDERMASTERID) FROM IOCALENDERMASTER");
+        QVERIFY(w.selectRow(0));
+        QCOMPARE(w.currentRecord().value("CALENDERMASTERID").toInt(), first);
+
+        const int32_t tuesday = *EncodeJalaliDay(1403, 2, 4);
+        QCOMPARE(JalaliWeekday(tuesday), 3);
+        const int32_t d = *EncodeJalaliDay(1403, 3, 10);
+        bool ran = false;
+        connect(&w, &CalendarWindow::monthViewOpened, this, [&](QDialog* dialog) {
+            QTimer::singleShot(0, dialog, [&, dialog] { driveMonthView(dialog, first, tuesday, d, ran); });
+        });
+        w.findChild<QPushButton*>("btnShowCalendar")->click();
+        QVERIFY(ran);
+
+        for (const CalendarDay& day : LoadCalendarDays(*db_, first)) {
+            const int weekday = JalaliWeekday(day.dayNumber);
+            int expected = weekday == 6 ? 1 : weekday == 5 ? 2 : 0;
+            if (weekday == 3)
+                expected = 3;
+            if (day.dayNumber >= d && (day.dayNumber - d) % 14 == 0)
+                expected = 2;
+            QCOMPARE(day.kind, expected);
+        }
+        // The other calendar of the same year is untouched.
+        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 AND "
+                                "CALENDERDETAILIDAYTYPE > 2")
+                            .arg(other)),
+            0);
+    }
+
+    void organisationProfileIsCreatedThenEdited_data() { engines(); }
+    void organisationProfileIsCreatedThenEdited()
+    {
+        if (!openEngine())
+            QSKIP("QELVAN_TEST_PG is not set");
+        QTemporaryDir dir;
+        const QString picture = dir.filePath("logo.png");
+        QImage image(900, 300, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QVERIFY(image.save(picture));
+        {
+            OrganisationWindow w(*db_);
+            w.quietMessages = true;
+            QVERIFY(w.field("MOSHAKHASATSAZMANNAME")->text().isEmpty());
+            w.field("MOSHAKHASATSAZMANNAME")->setText("شرکت نمونه");
+            w.findChild<QPlainTextEdit*>("MOSHAKHASATSAZMANADDRESS")->setPlainText("تهران");
+            QVERIFY(!w.loadLogo(dir.filePath("missing.png")));
+            QVERIFY(w.loadLogo(picture));
+            w.findChild<QPushButton*>("btnSave")->click();
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN"), 1);
+        {
+            OrganisationWindow w(*db_);
+            w.quietMessages = true;
+            QCOMPARE(w.field("MOSHAKHASATSAZMANNAME")->text(), QString("شرکت نمونه"));
+            QImage stored;
+            QVERIFY(stored.loadFromData(w.logo()));
+            QCOMPARE(stored.width(), 512); // scaled down, proportions kept
+            QCOMPARE(stored.height(), 170);
+            w.field("MOSHAKHASATSAZMANTEL")->setText("021-1234");
+            w.findChild<QPushButton*>("btnCancel")->click(); // dropped
+        }
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN"), 1);
+        QCOMPARE(
+            scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANTEL = '021-1234'"), 0);
+    }
+
+    void aCityOfANewProvinceIsLinkedToIt_data() { engines(); }
+    void aCityOfANewProvinceIsLinkedToIt()
+    {
+        if (!openEngine())
+            QSKIP("QELVAN_TEST_PG is not set");
+        ProvincesWindow w(*db_);
+        w.setProperty("quietMessages", true);
+        QCOMPARE(w.pages()->tabText(0), QString("استانها"));
+        QCOMPARE(w.pages()->tabText(1), QString("شهرها"));
+        w.action("insert")->trigger();
+        qobject_cast<QLineEdit*>(w.editor("IOOSTANNAME"))->setText("فارس");
+        w.addDetailRow({{"IOSHAHRNAME", "شيراز"}});
+        w.addDetailRow({{"IOSHAHRNAME", "مرودشت"}});
+        QVERIFY(w.post());
+        const int province = scalar("SELECT IOOSTANID FROM IOOSTAN");
+        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM IOSHAHR WHERE IOOSTANID = %1").arg(province)), 2);
+
+        // Editing keeps the cities' keys: the city left is the same row.
+        const int shiraz = scalar("SELECT IOSHAHRID FROM IOSHAHR WHERE IOSHAHRNAME = 'شيراز'");
+        QVERIFY(w.selectRow(0));
+        w.action("edit")->trigger();
+        const QList<Record> cities = w.detailRows();
+        QCOMPARE(cities.size(), 2);
+        w.removeDetailRow(cities[0].value("IOSHAHRNAME").toString() == "شيراز" ? 1 : 0);
+        QVERIFY(w.post());
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOSHAHR"), 1);
+        QCOMPARE(scalar("SELECT IOSHAHRID FROM IOSHAHR"), shiraz);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    qelvan::shell::ui::SetUpApplication(app);
+    MasterDataUiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "masterdata_ui_test.moc"
