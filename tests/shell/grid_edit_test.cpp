@@ -67,7 +67,7 @@ FormDef groupForm()
     f.fields << FieldDef{"GROUPSCODE", "کد", FieldKind::Text, true, 100, {}, true}
              << FieldDef{"GROUPSNAME", "نام", FieldKind::Text, true, 250}
              << FieldDef{"SHIFT_NO", "شيفت", FieldKind::Lookup, true, 0,
-                    {"IOSHIFTMASTER", "SHIFT_NO", "DESCRIPT"}};
+                    {"IOSHIFTMASTER", "SHIFT_NO", "DESCRIPT", {}}};
     return f;
 }
 
@@ -117,7 +117,7 @@ class GridEditTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<testing::ScratchDatabase> scratch_;
+    std::unique_ptr<qelvan::testing::ScratchDatabase> scratch_;
     std::unique_ptr<db::Database> db_;
 
     QVariant value(const QString& sql, const QVariantList& binds = {})
@@ -177,10 +177,11 @@ private slots:
     void init()
     {
         const QString engine = QString::fromLatin1(QTest::currentDataTag()).section('/', 0, 0);
-        const auto e = engine == "PostgreSQL" ? testing::TestEngine::PostgreSQL : testing::TestEngine::SQLite;
-        if (!testing::EngineAvailable(e))
+        const auto e = engine == "PostgreSQL" ? qelvan::testing::TestEngine::PostgreSQL
+                                              : qelvan::testing::TestEngine::SQLite;
+        if (!qelvan::testing::EngineAvailable(e))
             QSKIP("QELVAN_TEST_PG is not set");
-        scratch_ = std::make_unique<testing::ScratchDatabase>(e);
+        scratch_ = std::make_unique<qelvan::testing::ScratchDatabase>(e);
         db_ = std::make_unique<db::Database>(scratch_->open());
     }
 
