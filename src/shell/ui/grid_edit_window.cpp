@@ -388,7 +388,6 @@ public:
 
     GridDelegate* delegate = nullptr;
     std::function<bool()> enterPressed; // true when it took the key
-    std::function<void()> removePressed;
 
     // Ends an open cell editor, keeping or dropping what it holds.
     void commitEditor()
@@ -416,12 +415,6 @@ protected:
 
     void keyPressEvent(QKeyEvent* event) override
     {
-        // Ctrl+Delete also reaches here when the window's shortcut does not
-        // (the window not active).
-        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier) {
-            removePressed();
-            return;
-        }
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && state() != EditingState
             && enterPressed())
             return;
@@ -485,12 +478,17 @@ GridEditWindow::GridEditWindow(
         postRow();
         return true;
     };
-    grid_->removePressed = [this] { removeCurrentRow(); };
 
     auto* exit = new QAction(this);
     exit->setObjectName("ActionExit");
     exit->setShortcut(QKeySequence(Qt::Key_Escape));
-    connect(exit, &QAction::triggered, this, &QWidget::close);
+    // Escape drops a row's changes first, as in the cell editor; then it closes.
+    connect(exit, &QAction::triggered, this, [this] {
+        if (isRowChanged(currentRow()))
+            cancelRow();
+        else
+            close();
+    });
     addAction(exit);
     refresh();
 }
