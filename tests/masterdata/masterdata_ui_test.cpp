@@ -21,6 +21,7 @@
 #include <QSqlQuery>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -262,6 +263,36 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN"), 1);
         QCOMPARE(
             scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANTEL = '021-1234'"), 0);
+    }
+
+    void dayKindsAndGroupsAreEditedInPlace_data() { engines(); }
+    void dayKindsAndGroupsAreEditedInPlace()
+    {
+        if (!openEngine())
+            QSKIP("QELVAN_TEST_PG is not set");
+        DayKindsWindow kinds(*db_);
+        kinds.setProperty("quietMessages", true);
+        QSignalSpy messages(&kinds, &DayKindsWindow::messageShown);
+        QVERIFY(kinds.setCell(0, "DayKindID", 3));
+        QVERIFY(kinds.setCell(0, "DayKindText", "تعطيل رسمي"));
+        QVERIFY(kinds.setCell(0, "Holiday", 1));
+        QVERIFY(kinds.postRow());
+        QCOMPARE(scalar("SELECT Holiday FROM IODAYKINDS WHERE DayKindID = 3"), 1);
+        QVERIFY(kinds.setCell(1, "DayKindID", 3)); // the same number again
+        QVERIFY(kinds.setCell(1, "DayKindText", "دوباره"));
+        QVERIFY(!kinds.postRow());
+        QCOMPARE(messages.last().first().toString(), QString("نوع روزي با ترتيب 3 وجود دارد"));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IODAYKINDS"), 1);
+
+        db_->exec("INSERT INTO IOSHIFTMASTER (SHIFT_NO, DESCRIPT) VALUES (4, 'عصر')");
+        GroupsWindow groups(*db_);
+        groups.setProperty("quietMessages", true);
+        QVERIFY(groups.setCell(0, "GROUPSNAME", "انبار"));
+        QVERIFY(groups.setCell(0, "SHIFT_NO", 4));
+        QVERIFY(groups.postRow());
+        QCOMPARE(scalar("SELECT SHIFT_NO FROM IOGROUPS WHERE GROUPSNAME = 'انبار'"), 4);
+        QCOMPARE(
+            groups.grid()->model()->index(0, groups.columnOf("SHIFT_NO")).data().toString(), QString("عصر"));
     }
 
     void aCityOfANewProvinceIsLinkedToIt_data() { engines(); }

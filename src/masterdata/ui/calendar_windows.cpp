@@ -39,7 +39,24 @@ shell::ui::FormDef calendarForm()
     return f;
 }
 
+shell::ui::FormDef dayKindForm()
+{
+    shell::ui::FormDef f;
+    f.title = "تعريف انواع روزها";
+    f.fields << FieldDef{"DayKindID", "ترتيب", FieldKind::Integer, true, 3, {}, true}
+             << FieldDef{"DayKindText", "عنوان", FieldKind::Text, true, 50}
+             << FieldDef{"Holiday", "تعطيل", FieldKind::Bool, true}
+             << FieldDef{"Color", "رنگ", FieldKind::Color, true};
+    return f;
+}
+
 } // namespace
+
+DayKindsWindow::DayKindsWindow(db::Database& db, QWidget* parent)
+    : GridEditWindow(std::make_unique<DayKindService>(db), dayKindForm(), parent)
+{
+    setObjectName("TFormDayKinds");
+}
 
 CalendarWindow::CalendarWindow(db::Database& db, QWidget* parent)
     : DataEntryWindow(std::make_unique<CalendarService>(db), calendarForm(), parent)

@@ -2,6 +2,7 @@
 
 #include "masterdata/calendars.h"
 #include "shell/ui/data_entry_window.h"
+#include "shell/ui/grid_edit_window.h"
 
 #include <QDialog>
 
@@ -17,6 +18,14 @@ class JalaliMonthGrid;
 }
 
 namespace qelvan::masterdata::ui {
+
+// The kinds of day, edited in place (TFormDayKinds).
+class DayKindsWindow : public shell::ui::GridEditWindow {
+    Q_OBJECT
+
+public:
+    explicit DayKindsWindow(db::Database& db, QWidget* parent = nullptr);
+};
 
 // Calendar headers (TCalendarFrm). A new year is generated with its days on
 // saving; "نمايش تقويم" (or a double click in the list) opens its month view.

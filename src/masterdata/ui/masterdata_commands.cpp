@@ -46,8 +46,12 @@ void RegisterMasterDataCommands(shell::ui::CommandRegistry& registry)
         registry.add(editorOf(QString("showList_") + list, list, CommandPage::MenuOnly));
     registry.add(opener("BtnCompany", "مشخصات سازمان", kDefinitions, db::Right::System,
         [](db::Database& db) { return new OrganisationWindow(db); }));
+    registry.add(opener("BtnGroups", "گروه ها", kDefinitions, db::Right::System,
+        [](db::Database& db) { return new GroupsWindow(db); }));
     registry.add(opener("BtnCities", "تعريف شهرها", kDefinitions, db::Right::System,
         [](db::Database& db) { return new ProvincesWindow(db); }));
+    registry.add(opener("BtnDefineDay", "تعريف انواع روزها", kShifts, db::Right::Shift,
+        [](db::Database& db) { return new DayKindsWindow(db); }));
     registry.add(opener("BtnDefineCalender", "تقويم", kShifts, db::Right::Shift,
         [](db::Database& db) { return new CalendarWindow(db); }));
 }

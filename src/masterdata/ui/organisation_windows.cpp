@@ -205,4 +205,25 @@ ProvincesWindow::ProvincesWindow(db::Database& db, QWidget* parent)
     details->layout()->addWidget(notes);
 }
 
+namespace {
+
+shell::ui::FormDef groupForm()
+{
+    shell::ui::FormDef f;
+    f.title = "گروه ها";
+    f.fields << FieldDef{"GROUPSCODE", "کد", FieldKind::Text, true, 100}
+             << FieldDef{"GROUPSNAME", "نام گروه", FieldKind::Text, true, 250}
+             << FieldDef{"SHIFT_NO", "شيفت پيش فرض", FieldKind::Lookup, true, 0,
+                    {"IOSHIFTMASTER", "SHIFT_NO", "DESCRIPT", {}}};
+    return f;
+}
+
+} // namespace
+
+GroupsWindow::GroupsWindow(db::Database& db, QWidget* parent)
+    : GridEditWindow(std::make_unique<GroupService>(db), groupForm(), parent)
+{
+    setObjectName("TGroupFrm");
+}
+
 } // namespace qelvan::masterdata::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "masterdata/organisation.h"
+#include "shell/ui/grid_edit_window.h"
 #include "shell/ui/master_detail_window.h"
 
 #include <QWidget>
@@ -50,6 +51,14 @@ class ProvincesWindow : public shell::ui::MasterDetailWindow {
 
 public:
     explicit ProvincesWindow(db::Database& db, QWidget* parent = nullptr);
+};
+
+// Groups with their default shift, edited in place (TGroupFrm).
+class GroupsWindow : public shell::ui::GridEditWindow {
+    Q_OBJECT
+
+public:
+    explicit GroupsWindow(db::Database& db, QWidget* parent = nullptr);
 };
 
 } // namespace qelvan::masterdata::ui

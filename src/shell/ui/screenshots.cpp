@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTextStream>
 #include <QTimer>
 
@@ -96,6 +97,23 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     ok &= save(&window, dir, "users");
     window.runCommand("BtnUnitOrgan");
     ok &= save(&window, dir, "units");
+    const std::pair<const char*, const char*> windows[]
+        = {{"BtnCompany", "organisation"}, {"BtnGroups", "groups"}, {"BtnCities", "provinces"},
+            {"BtnDefineDay", "day-kinds"}, {"BtnDefineCalender", "calendars"}};
+    for (const auto& [command, name] : windows) {
+        window.runCommand(command);
+        ok &= save(&window, dir, name);
+    }
+    // The month view of the first calendar is modal: taken once it shows.
+    if (auto* show = window.findChild<QPushButton*>("btnShowCalendar")) {
+        QTimer::singleShot(200, [&] {
+            if (QWidget* view = QApplication::activeModalWidget()) {
+                ok &= save(view, dir, "calendar-month-view");
+                view->close();
+            }
+        });
+        show->click();
+    }
     return ok ? 0 : 1;
 }
 
