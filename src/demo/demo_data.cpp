@@ -45,7 +45,8 @@ const std::array<const char*, 20> kFirstNames
 const std::array<const char*, 15> kLastNames = {"احمدي", "رضايي", "کريمي", "محمدي", "حسيني", "موسوي", "جعفري",
     "صادقي", "رحيمي", "کاظمي", "نوري", "قاسمي", "اکبري", "شريفي", "طاهري"};
 
-enum DayKind { kWorkDay = 1, kThursday = 2, kFriday = 3, kOfficialHoliday = 4 };
+// The numbers a generated calendar uses (0 ordinary, 1 Friday, 2 Thursday), and one more.
+enum DayKind { kWorkDay = 0, kFriday = 1, kThursday = 2, kOfficialHoliday = 3 };
 enum ShiftNo { kDayShift = 1, kNightShift = 2, kHourShift = 3 };
 
 bool officialHoliday(int month, int day)
