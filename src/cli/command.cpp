@@ -140,6 +140,7 @@ const std::vector<Command>& allCommands()
         addReferenceCommand(list);
         addOrganisationCommands(list);
         addCalendarCommands(list);
+        addTotalsCommand(list);
         return list;
     }();
     return commands;

@@ -1,0 +1,132 @@
+#include "reports/report_data.h"
+
+#include "calendar/jalali_day_number.h"
+#include "db/database.h"
+#include "support/test_database.h"
+
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+namespace qelvan::reports {
+namespace {
+
+using testing::EngineTest;
+
+TEST(DisplayRules, MinuteTotalsBalancesAndTimesOfDay)
+{
+    const std::pair<long long, const char*> sums[] = {{0, ""}, {59, "  00:59"}, {307, "  05:07"},
+        {6000, " 100:00"}, {7425, " 123:45"}, {1000000, "16666:40"}};
+    for (const auto& [minutes, text] : sums)
+        EXPECT_EQ(MinuteSumText(minutes), text) << minutes;
+    EXPECT_EQ(BalanceText(0), "00:00");
+    EXPECT_EQ(BalanceText(59), "  00:59");
+    EXPECT_EQ(TimeOfDayText(0), ""); // nothing recorded
+    EXPECT_EQ(TimeOfDayText(8.0 / 24), "08:00");
+    EXPECT_EQ(TimeOfDayText(45000.0), "00:00"); // midnight of a real date
+    EXPECT_EQ(TimeOfDayText((7 * 60 + 59 + 59.0 / 60) / 1440), "07:59"); // seconds dropped
+}
+
+class ReportDataTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        db_ = std::make_unique<db::Database>(scratch().open());
+        first_ = *EncodeJalaliDay(1403, 7, 1);
+    }
+
+    struct Day {
+        int person;
+        int day; // 0 = the first day of the fixture
+        int in1 = 0; // minutes; 0 = no entry
+        int over = 0;
+        int under = 0;
+        bool absent = false;
+    };
+
+    void addRows(std::initializer_list<Day> days)
+    {
+        for (const Day& d : days) {
+            QSqlQuery q
+                = db_->prepare("INSERT INTO IOFILEREPORT (PersonID, CardNo, FullName, MDate, In1, "
+                               "OverTimeAll, UnderTimeAll, IsGhayeb, IsKarkard) VALUES (?, ?, ?, ?, ?, "
+                               "?, ?, ?, ?)");
+            q.addBindValue(d.person);
+            q.addBindValue(QString("%1").arg(d.person, 8, 10, QChar('0')));
+            q.addBindValue(QString("نفر %1").arg(d.person));
+            q.addBindValue(db_->dateTimeParam(DayNumberToDateTime(first_ + d.day)));
+            q.addBindValue(db_->dateTimeParam(d.in1 / 1440.0));
+            q.addBindValue(db_->dateTimeParam(d.over / 1440.0));
+            q.addBindValue(db_->dateTimeParam(d.under / 1440.0));
+            q.addBindValue(d.absent ? 1 : 0);
+            q.addBindValue(d.absent || d.in1 == 0 ? 0 : 1);
+            db::Database::run(q);
+        }
+    }
+
+    calc::WorkSelection select(int days, calc::PersonScope scope = calc::PersonScope::everyone())
+    {
+        return calc::ResolveSelection(*db_, {first_, first_ + days - 1}, scope);
+    }
+
+    std::unique_ptr<db::Database> db_;
+    int32_t first_ = 0;
+};
+
+TEST_P(ReportDataTest, TotalsPerPersonOverTheSelectedDaysOnly)
+{
+    // Person 1: ten days, an entry at 08:00 on five of them, absent on the others.
+    for (int d = 0; d < 10; ++d)
+        addRows({{1, d, d % 2 == 0 ? 480 : 0, d == 0 ? 120 : 0, d == 1 ? 30 : 0, d % 2 == 1}});
+    addRows({{2, 0, 450, 0, 45}, {2, 1, 0, 15, 0}, {1, 10, 600, 600, 0}}); // day 10 is outside
+    const QList<PersonTotals> totals = LoadPersonTotals(*db_, select(10));
+    ASSERT_EQ(totals.size(), 2);
+    const PersonTotals& one = totals[0];
+    EXPECT_EQ(one.cardNo, "00000001");
+    EXPECT_EQ(one.sumOverTime, 120);
+    EXPECT_EQ(one.sumUnderTime, 30);
+    EXPECT_EQ(one.sumGhayeb, 5);
+    EXPECT_EQ(one.sumHozorDay, 5);
+    EXPECT_EQ(one.sumKarkard, 5); // ten days less five absent
+    ASSERT_TRUE(one.avgIn1);
+    EXPECT_EQ(*one.avgIn1, 480); // over the days with an entry, not 04:00
+    EXPECT_EQ(totals[1].avgIn1, 450);
+    EXPECT_EQ(totals[1].sumKarkard, 10);
+
+    // Net balances: one of the two, never both.
+    const PersonSums a = LoadPersonSums(*db_, 1, {first_, first_ + 9});
+    EXPECT_EQ(a.tahatorEzefekar, 90);
+    EXPECT_EQ(a.tahatorKasr, 0);
+    const PersonSums b = LoadPersonSums(*db_, 2, {first_, first_ + 9});
+    EXPECT_EQ(b.tahatorEzefekar, 0);
+    EXPECT_EQ(b.tahatorKasr, 30);
+    EXPECT_EQ(BalanceText(b.tahatorEzefekar), "00:00");
+}
+
+TEST_P(ReportDataTest, ScopeLimitsThePersonsAndAGroupThatLeftHasNoRows)
+{
+    db_->exec("INSERT INTO IOGROUPS (GROUPSCODE, GROUPSNAME) VALUES ('1', 'رفته')");
+    db_->exec("INSERT INTO IOPERSONELS (PERSONELSID, PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, "
+              "GROUPSID, PERSONELSTARIKHTARK) VALUES (1, '00000001', 'الف', 'ب', 1, '1403/01/01')");
+    db_->exec("INSERT INTO IOPERSONELS (PERSONELSID, PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) "
+              "VALUES (2, '00000002', 'ج', 'د')");
+    addRows({{1, 0, 480}, {2, 0, 490}});
+    const int group = [&] {
+        QSqlQuery q(db_->sql());
+        q.exec("SELECT GROUPSID FROM IOGROUPS");
+        q.next();
+        return q.value(0).toInt();
+    }();
+    EXPECT_TRUE(LoadPersonTotals(*db_, select(1, calc::PersonScope::group(group))).isEmpty());
+    const QList<PersonTotals> two = LoadPersonTotals(*db_, select(1, calc::PersonScope::person(2)));
+    ASSERT_EQ(two.size(), 1);
+    EXPECT_EQ(two[0].personId, 2);
+}
+
+QELVAN_INSTANTIATE_ENGINES(ReportDataTest);
+
+} // namespace
+} // namespace qelvan::reports
