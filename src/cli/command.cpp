@@ -140,7 +140,7 @@ const std::vector<Command>& allCommands()
         addReferenceCommand(list);
         addOrganisationCommands(list);
         addCalendarCommands(list);
-        addTotalsCommand(list);
+        addReportCommands(list);
         return list;
     }();
     return commands;

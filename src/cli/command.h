@@ -95,7 +95,7 @@ void addImportCommand(std::vector<Command>& commands);
 void addBalanceCommands(std::vector<Command>& commands);
 void addReferenceCommand(std::vector<Command>& commands);
 void addCalendarCommands(std::vector<Command>& commands);
-void addTotalsCommand(std::vector<Command>& commands);
+void addReportCommands(std::vector<Command>& commands);
 void addOrganisationCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

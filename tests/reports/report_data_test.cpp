@@ -1,10 +1,17 @@
 #include "reports/report_data.h"
 
+#include "core/user_error.h"
+#include "punches/code_page.h"
+#include "reports/attendance_sheet.h"
+
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
 #include "support/test_database.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -124,6 +131,30 @@ TEST_P(ReportDataTest, ScopeLimitsThePersonsAndAGroupThatLeftHasNoRows)
     const QList<PersonTotals> two = LoadPersonTotals(*db_, select(1, calc::PersonScope::person(2)));
     ASSERT_EQ(two.size(), 1);
     EXPECT_EQ(two[0].personId, 2);
+}
+
+TEST_P(ReportDataTest, TheSpreadsheetSheetHasABlockPerPersonInTheArabicCodePage)
+{
+    addRows({{2, 0, 450, 0, 45}, {1, 0, 480, 120}, {1, 1, 0, 0, 0, true}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.xls");
+    EXPECT_EQ(WriteAttendanceSheet(*db_, select(2), path), 3);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString captions = "تاريخ\tروز\tورود\tخروج\tورود\tخروج\tکارکرد\tمدت مرخصي\tعنوان مرخصي\tاضافه "
+                             "کار\tکسر کار\tتعطيل کار\tماموريت\tعنوان ماموريت\tکارکرد\tغيبت\t\r\n";
+    // Unnamed days and zero times: the fixture leaves Date and Day empty.
+    const QString expected = "'00000001\tنفر 1\r\n" + captions
+        + "\t\t08:00\t\t\t\t\t\t\t02:00\t00:00\t\t\t\t1\t0\r\n"
+          "\t\t00:00\t\t\t\t\t\t\t00:00\t00:00\t\t\t\t0\t1\r\n"
+          "\r\n\r\n\r\n'00000002\tنفر 2\r\n"
+        + captions + "\t\t07:30\t\t\t\t\t\t\t00:00\t00:45\t\t\t\t1\t0\r\n";
+    EXPECT_EQ(punches::DecodeCp1256(file.readAll()), expected);
+
+    // A target that cannot be written: a message, and nothing left beside it.
+    QDir(dir.path()).mkdir("taken.xls");
+    EXPECT_THROW(WriteAttendanceSheet(*db_, select(2), dir.filePath("taken.xls")), UserError);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sheet.xls"});
 }
 
 QELVAN_INSTANTIATE_ENGINES(ReportDataTest);

@@ -1,10 +1,14 @@
 #include "cli/command.h"
 
+#include "reports/attendance_sheet.h"
 #include "reports/report_data.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <algorithm>
+#include <functional>
 
 namespace qelvan::cli {
 
@@ -68,12 +72,55 @@ int runTotals(Context& ctx, const QStringList& rawArgs)
     return kExitOk;
 }
 
+struct ReportWriter {
+    const char* name;
+    const char* title;
+    std::function<int(db::Database&, const calc::WorkSelection&, const QString&)> write;
+};
+
+const std::vector<ReportWriter>& reportWriters()
+{
+    static const std::vector<ReportWriter> all = {
+        {"attendance-tsv", "گزارش مشروح کارکرد پرسنل (خروجي اکسل، جدا شده با TAB)",
+            reports::WriteAttendanceSheet},
+    };
+    return all;
+}
+
+// The reports that write a file, by name.
+int runReport(Context& ctx, const QStringList& rawArgs)
+{
+    const Arguments args(rawArgs, {}, {"--from", "--to", "--person", "--group", "--out"});
+    const QStringList& p = args.positional();
+    if (p.size() == 1 && p[0] == "list") {
+        for (const ReportWriter& r : reportWriters())
+            ctx.out << r.name << '\t' << r.title << '\n';
+        return kExitOk;
+    }
+    if (p.size() != 1)
+        throw UsageError{};
+    const auto found = std::find_if(reportWriters().begin(), reportWriters().end(),
+        [&](const ReportWriter& r) { return p[0] == r.name; });
+    if (found == reportWriters().end())
+        throw UsageError{"گزارش ناشناخته: " + p[0]};
+    if (!args.hasValue("--out"))
+        throw UsageError{"فايل خروجي را با --out بدهيد"};
+    db::Database database = openDatabase(ctx);
+    const calc::WorkSelection selection = SelectionFromArguments(database, args);
+    found->write(database, selection, args.value("--out"));
+    if (!ctx.quiet)
+        ctx.out << reports::kSheetWrittenMessage << '\n';
+    return kExitOk;
+}
+
 } // namespace
 
-void addTotalsCommand(std::vector<Command>& commands)
+void addReportCommands(std::vector<Command>& commands)
 {
     commands.push_back({"totals", "--from DATE --to DATE [--person ID | --group ID]",
         "جمع کارکرد هر نفر در دوره (ساعت ها به صورت HH:MM)", runTotals});
+    commands.push_back({"report", "list | NAME --from DATE --to DATE [--person ID | --group ID] --out FILE",
+        "نوشتن گزارش در فايل", runReport});
 }
 
 } // namespace qelvan::cli
