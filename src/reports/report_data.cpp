@@ -124,4 +124,97 @@ PersonSums LoadPersonSums(db::Database& db, int personId, const calc::DayRange& 
     return s;
 }
 
+QList<DayListRow> LoadDayList(db::Database& db, const calc::WorkSelection& selection, DayList list)
+{
+    const double day = selection.days.firstDate();
+    QVariantList values{db.dateTimeParam(day), db.dateTimeParam(day + 1)};
+    QString where = kInDays;
+    switch (list) {
+    case DayList::Present:
+        where += " AND IsGhayeb = 0";
+        break;
+    case DayList::Absent:
+        where += " AND IsGhayeb = 1";
+        break;
+    case DayList::Late:
+        where += " AND " + db.dialect().minutesOf("Delay") + " > 0";
+        break;
+    }
+    const QString persons = selection.persons.condition("PersonID", values);
+    if (!persons.isEmpty())
+        where += " AND " + persons;
+    QSqlQuery q
+        = db.prepare("SELECT PersonID, CardNo, FullName, Date, Day, In1, Flag FROM IOFILEREPORT WHERE "
+            + where + " ORDER BY CardNo");
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    db::Database::run(q);
+    QList<DayListRow> rows;
+    while (q.next()) {
+        if (!selection.persons.includes(q.value(0).toInt()))
+            continue;
+        rows << DayListRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+            q.value(3).toString(), q.value(4).toString(),
+            q.value(5).isNull() ? 0 : db.dateTimeValue(q.value(5)), q.value(6).toString()};
+    }
+    return rows;
+}
+
+QString PresenceStatusText(int dayType, double morakhasi, const QString& day)
+{
+    QString status;
+    if (dayType == 0)
+        status = "کارکرد عادي";
+    if (morakhasi != 0)
+        status = "مرخصي روزانه";
+    if (dayType == 1 || dayType == 3)
+        status = "تعطيل رسمي";
+    if (day == "پنج شنبه")
+        status = "کارکرددرتعطيلات شعبه";
+    return status;
+}
+
+QList<PresenceRow> LoadPresenceStatus(db::Database& db, const calc::WorkSelection& selection)
+{
+    QString sql
+        = "SELECT R.PersonID, P.PERSONELSTEL, P.PERSONELSCODEMELLI, P.PERSONELSCODE, P.PERSONELSFIRSTNAME, "
+          "P.PERSONELSLASTNAMES, R.Date, R.Day, R.In1, R.Out1, R.In2, R.Out2, R.Morakhasi, R.Working, "
+          "R.DayType FROM IOFILEREPORT R INNER JOIN IOPERSONELS P ON R.PersonID = P.PERSONELSID "
+          "WHERE R.Date >= ? AND R.Date <= ?";
+    QVariantList values{selection.days.firstText(), selection.days.lastText()};
+    if (selection.scope.kind == calc::PersonScope::Kind::Person) {
+        sql += " AND P.PERSONELSID = ?";
+        values << selection.scope.id;
+    } else if (selection.scope.kind == calc::PersonScope::Kind::Group) {
+        sql += " AND P.GROUPSID = ?";
+        values << selection.scope.id;
+    }
+    QSqlQuery q = db.prepare(sql + " ORDER BY P.PERSONELSCODE, R.MDate");
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    db::Database::run(q);
+    auto time
+        = [&](int column) { return q.value(column).isNull() ? 0.0 : db.dateTimeValue(q.value(column)); };
+    QList<PresenceRow> rows;
+    while (q.next()) {
+        PresenceRow r;
+        r.personId = q.value(0).toInt();
+        r.branchCode = q.value(1).toString();
+        r.nationalCode = q.value(2).toString();
+        r.cardNo = q.value(3).toString();
+        r.name = q.value(4).toString() + " " + q.value(5).toString();
+        r.date = q.value(6).toString();
+        r.day = q.value(7).toString();
+        r.in1 = time(8);
+        r.out1 = time(9);
+        r.in2 = time(10);
+        r.out2 = time(11);
+        r.morakhasi = time(12);
+        r.working = time(13);
+        r.status = PresenceStatusText(q.value(14).toInt(), r.morakhasi, r.day);
+        rows << r;
+    }
+    return rows;
+}
+
 } // namespace qelvan::reports

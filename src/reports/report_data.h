@@ -75,4 +75,46 @@ struct PersonSums {
 
 PersonSums LoadPersonSums(db::Database& db, int personId, const calc::DayRange& days);
 
+// The single-day lists (present, absent, late) look at the period's first
+// day only, whatever its length.
+enum class DayList { Present, Absent, Late };
+
+struct DayListRow {
+    int personId = 0;
+    QString cardNo;
+    QString fullName;
+    QString date;
+    QString day;
+    double in1 = 0; // stored time of day
+    QString flag;
+};
+
+QList<DayListRow> LoadDayList(db::Database& db, const calc::WorkSelection& selection, DayList list);
+
+// The status column of the presence status report, from a day's type, its
+// stored leave time and its weekday name: a later rule overrides an earlier.
+QString PresenceStatusText(int dayType, double morakhasi, const QString& day);
+
+struct PresenceRow {
+    int personId = 0;
+    QString branchCode; // PERSONELSTEL
+    QString nationalCode;
+    QString cardNo;
+    QString name; // first name, a space, last name
+    QString date;
+    QString day;
+    double in1 = 0;
+    double out1 = 0;
+    double in2 = 0;
+    double out2 = 0;
+    double morakhasi = 0;
+    double working = 0;
+    QString status;
+};
+
+// Result rows of the period (by their Jalali date text) with the employee's
+// details, for the scope's person or group (a group's members whether or not
+// they still work there), in card and date order.
+QList<PresenceRow> LoadPresenceStatus(db::Database& db, const calc::WorkSelection& selection);
+
 } // namespace qelvan::reports

@@ -34,6 +34,26 @@ TEST(DisplayRules, MinuteTotalsBalancesAndTimesOfDay)
     EXPECT_EQ(TimeOfDayText((7 * 60 + 59 + 59.0 / 60) / 1440), "07:59"); // seconds dropped
 }
 
+TEST(DisplayRules, PresenceStatusLaterRulesOverrideEarlierOnes)
+{
+    struct Case {
+        int dayType;
+        double leave;
+        const char* day;
+        const char* status;
+    };
+    const Case cases[] = {
+        {0, 0, "شنبه", "کارکرد عادي"},
+        {0, 0.3, "شنبه", "مرخصي روزانه"},
+        {3, 0.3, "شنبه", "تعطيل رسمي"},
+        {1, 0, "  جمعه  ", "تعطيل رسمي"},
+        {3, 0.3, "پنج شنبه", "کارکرددرتعطيلات شعبه"},
+        {2, 0, "شنبه", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PresenceStatusText(c.dayType, c.leave, c.day), c.status) << c.dayType << " " << c.day;
+}
+
 class ReportDataTest : public EngineTest {
 protected:
     void SetUp() override
@@ -52,15 +72,16 @@ protected:
         int over = 0;
         int under = 0;
         bool absent = false;
+        int delay = 0;
     };
 
     void addRows(std::initializer_list<Day> days)
     {
         for (const Day& d : days) {
-            QSqlQuery q
-                = db_->prepare("INSERT INTO IOFILEREPORT (PersonID, CardNo, FullName, MDate, In1, "
-                               "OverTimeAll, UnderTimeAll, IsGhayeb, IsKarkard) VALUES (?, ?, ?, ?, ?, "
-                               "?, ?, ?, ?)");
+            QSqlQuery q = db_->prepare(
+                "INSERT INTO IOFILEREPORT (PersonID, CardNo, FullName, MDate, In1, "
+                "OverTimeAll, UnderTimeAll, IsGhayeb, IsKarkard, Delay) VALUES (?, ?, ?, ?, ?, "
+                "?, ?, ?, ?, ?)");
             q.addBindValue(d.person);
             q.addBindValue(QString("%1").arg(d.person, 8, 10, QChar('0')));
             q.addBindValue(QString("نفر %1").arg(d.person));
@@ -70,6 +91,7 @@ protected:
             q.addBindValue(db_->dateTimeParam(d.under / 1440.0));
             q.addBindValue(d.absent ? 1 : 0);
             q.addBindValue(d.absent || d.in1 == 0 ? 0 : 1);
+            q.addBindValue(db_->dateTimeParam(d.delay / 1440.0));
             db::Database::run(q);
         }
     }
@@ -131,6 +153,50 @@ TEST_P(ReportDataTest, ScopeLimitsThePersonsAndAGroupThatLeftHasNoRows)
     const QList<PersonTotals> two = LoadPersonTotals(*db_, select(1, calc::PersonScope::person(2)));
     ASSERT_EQ(two.size(), 1);
     EXPECT_EQ(two[0].personId, 2);
+}
+
+TEST_P(ReportDataTest, SingleDayListsReadTheFirstDayOnly)
+{
+    addRows({{1, 0, 480, 0, 0, false, 5}, {2, 0, 0, 0, 0, true}, {3, 0, 470}, {1, 1, 0, 0, 0, true, 30}});
+    auto cards = [&](DayList list) {
+        QStringList c;
+        for (const DayListRow& r : LoadDayList(*db_, select(2), list))
+            c << r.cardNo;
+        return c;
+    };
+    EXPECT_EQ(cards(DayList::Present), (QStringList{"00000001", "00000003"}));
+    EXPECT_EQ(cards(DayList::Absent), QStringList{"00000002"});
+    EXPECT_EQ(cards(DayList::Late), QStringList{"00000001"}); // no zero delay, nothing of the second day
+}
+
+TEST_P(ReportDataTest, PresenceStatusListsResultRowsOfThePeriodWithTheirStatus)
+{
+    db_->exec("INSERT INTO IOGROUPS (GROUPSNAME) VALUES ('الف')");
+    db_->exec("INSERT INTO IOGROUPS (GROUPSNAME) VALUES ('ب')");
+    QSqlQuery groups(db_->sql());
+    ASSERT_TRUE(groups.exec("SELECT MIN(GROUPSID), MAX(GROUPSID) FROM IOGROUPS") && groups.next());
+    const int mine = groups.value(0).toInt();
+    const int other = groups.value(1).toInt();
+    for (int id : {1, 2, 3})
+        db_->exec(QString("INSERT INTO IOPERSONELS (PERSONELSID, PERSONELSCODE, PERSONELSFIRSTNAME, "
+                          "PERSONELSLASTNAMES, GROUPSID) VALUES (%1, '0000000%1', 'نام', 'نفر %1', %2)")
+                      .arg(id)
+                      .arg(id == 3 ? other : mine));
+    addRows({{1, 0, 480}, {1, 1, 480}, {2, 0}, {3, 0, 470}});
+    db_->exec("UPDATE IOFILEREPORT SET Date = '1403/07/01', Day = 'يکشنبه', DayType = 0");
+    QSqlQuery thursday(db_->sql());
+    thursday.prepare(
+        "UPDATE IOFILEREPORT SET Date = '1403/07/02', Day = 'پنج شنبه', DayType = 3 WHERE MDate >= ?");
+    thursday.addBindValue(db_->dateTimeParam(DayNumberToDateTime(first_ + 1)));
+    ASSERT_TRUE(thursday.exec());
+    const QList<PresenceRow> rows = LoadPresenceStatus(*db_, select(2, calc::PersonScope::group(mine)));
+    ASSERT_EQ(rows.size(), 3); // person 3 is in another group
+    EXPECT_EQ(rows[0].name, "نام نفر 1");
+    EXPECT_EQ(rows[0].status, "کارکرد عادي");
+    EXPECT_EQ(TimeOfDayText(rows[0].in1), "08:00");
+    EXPECT_EQ(rows[1].status, "کارکرددرتعطيلات شعبه");
+    EXPECT_EQ(rows[2].cardNo, "00000002");
+    EXPECT_TRUE(LoadPresenceStatus(*db_, select(1, calc::PersonScope::person(2))).size() == 1);
 }
 
 TEST_P(ReportDataTest, TheSpreadsheetSheetHasABlockPerPersonInTheArabicCodePage)
