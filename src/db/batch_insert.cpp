@@ -1,5 +1,6 @@
 #include "db/batch_insert.h"
 
+#include "core/user_error.h"
 #include "db/database.h"
 
 #include <QSqlError>
@@ -26,6 +27,7 @@ BatchInsert::BatchInsert(Database& db, const QString& table, const QStringList& 
           std::clamp(kMaxParameters / std::max<int>(1, static_cast<int>(columns.size())), 1, kMaxRows))
 {
     pending_.reserve(static_cast<size_t>(rowsPerStatement_) * static_cast<size_t>(columns_.size()));
+    native_ = db_.dialect().rowWriter(db_.sql(), table_, columns_);
 }
 
 QString BatchInsert::statement(int rows) const
@@ -41,6 +43,20 @@ QString BatchInsert::statement(int rows) const
 void BatchInsert::add(const QVariantList& row)
 {
     Q_ASSERT(row.size() == columns_.size());
+    if (native_) {
+        // A failed single-row insert undoes only itself, so a refused row can
+        // be reported and the others kept, as the batched path does.
+        try {
+            native_->write(row.constData());
+            ++written_;
+        } catch (const UserError& e) {
+            if (!onRowFailure_)
+                throw;
+            onRowFailure_(added_, QString::fromStdString(e.detail()));
+        }
+        ++added_;
+        return;
+    }
     for (const QVariant& v : row)
         pending_.push_back(v);
     if (++pendingRows_ == rowsPerStatement_) {

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "db/dialect.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -43,6 +46,8 @@ private:
     QStringList columns_;
     int rowsPerStatement_ = 1;
     std::optional<QSqlQuery> full_;
+    // The engine's own writer, when it has one: rows go to it as added.
+    std::unique_ptr<RowWriter> native_;
     std::vector<QVariant> pending_;
     int pendingRows_ = 0;
     int64_t written_ = 0;

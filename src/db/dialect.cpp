@@ -54,4 +54,9 @@ std::unique_ptr<Dialect> Dialect::create(Engine engine)
     return std::make_unique<SqliteDialect>();
 }
 
+std::unique_ptr<RowWriter> Dialect::rowWriter(QSqlDatabase&, const QString&, const QStringList&) const
+{
+    return nullptr;
+}
+
 } // namespace qelvan::db

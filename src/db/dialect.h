@@ -12,6 +12,16 @@
 
 namespace qelvan::db {
 
+// Writes rows one at a time through the engine's own interface, each value
+// bound in its native type: for the bulk writers, where Qt's binding costs
+// more than the engine's work.
+class RowWriter {
+public:
+    virtual ~RowWriter() = default;
+    // One value per column; throws UserError.
+    virtual void write(const QVariant* values) = 0;
+};
+
 // Everything that differs between the engines. No other code branches on the
 // engine.
 class Dialect {
@@ -64,6 +74,11 @@ public:
     virtual double dateTimeValue(const QVariant& value) const = 0;
     // SQL expression for whole minutes of a duration column.
     virtual QString minutesOf(const QString& column) const = 0;
+
+    // A native writer of single-row inserts on this connection, inside its
+    // open transaction; nullptr where the engine has none.
+    virtual std::unique_ptr<RowWriter> rowWriter(
+        QSqlDatabase& db, const QString& table, const QStringList& columns) const;
 
     static std::unique_ptr<Dialect> create(Engine engine);
 };

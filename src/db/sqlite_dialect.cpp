@@ -3,13 +3,17 @@
 #include "core/user_error.h"
 #include "db/messages.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
+
+#include <sqlite3.h>
 
 namespace qelvan::db {
 
@@ -270,6 +274,116 @@ QString SqliteDialect::minutesOf(const QString& column) const
 {
     // Whole minutes, as the server's minute difference counts them.
     return QString("CAST(COALESCE(%1, 0) * 1440 + 0.000001 AS INTEGER)").arg(column);
+}
+
+namespace {
+
+// NULL as Qt's drivers see it: a null variant or a null string, byte array
+// or date inside one.
+bool isNullValue(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return true;
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray:
+        return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDateTime:
+        return static_cast<const QDateTime*>(v.constData())->isNull();
+    case QMetaType::QDate:
+        return static_cast<const QDate*>(v.constData())->isNull();
+    default:
+        return false;
+    }
+}
+
+// One prepared single-row insert, reused for every row: bind, step, reset.
+class SqliteRowWriter : public RowWriter {
+public:
+    SqliteRowWriter(sqlite3* handle, sqlite3_stmt* statement, int columns)
+        : handle_(handle)
+        , statement_(statement)
+        , columns_(columns)
+    {
+    }
+    ~SqliteRowWriter() override { sqlite3_finalize(statement_); }
+
+    void write(const QVariant* values) override
+    {
+        for (int c = 0; c < columns_; ++c)
+            bind(c + 1, values[c]);
+        const int rc = sqlite3_step(statement_);
+        sqlite3_reset(statement_);
+        sqlite3_clear_bindings(statement_);
+        if (rc != SQLITE_DONE)
+            throw UserError(kStatementFailed, sqlite3_errmsg(handle_));
+    }
+
+private:
+    void bind(int at, const QVariant& v)
+    {
+        if (isNullValue(v)) {
+            sqlite3_bind_null(statement_, at);
+            return;
+        }
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Bool:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            sqlite3_bind_int64(statement_, at, v.toLongLong());
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(statement_, at, v.toDouble());
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            sqlite3_bind_blob64(statement_, at, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
+                SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            const QByteArray text = v.toString().toUtf8();
+            sqlite3_bind_text64(statement_, at, text.constData(), static_cast<sqlite3_uint64>(text.size()),
+                SQLITE_TRANSIENT, SQLITE_UTF8);
+        }
+        }
+    }
+
+    sqlite3* handle_;
+    sqlite3_stmt* statement_;
+    int columns_;
+};
+
+} // namespace
+
+std::unique_ptr<RowWriter> SqliteDialect::rowWriter(
+    QSqlDatabase& db, const QString& table, const QStringList& columns) const
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    if (!connection)
+        return nullptr;
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << "?";
+    const QByteArray sql
+        = ("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")")
+              .toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw UserError(kStatementFailed, sqlite3_errmsg(connection));
+    }
+    return std::make_unique<SqliteRowWriter>(connection, statement, static_cast<int>(columns.size()));
 }
 
 } // namespace qelvan::db

@@ -36,6 +36,8 @@ public:
         return value.isNull() ? 0.0 : value.toDouble();
     }
     QString minutesOf(const QString& column) const override;
+    std::unique_ptr<RowWriter> rowWriter(
+        QSqlDatabase& db, const QString& table, const QStringList& columns) const override;
 
     // The file that holds the schema General beside the main file.
     static QString generalFile(const QString& mainFile);
