@@ -17,8 +17,8 @@ sizes=("$@")
 
 work=$(mktemp -d)
 server=$(scripts/pg-test-server)
-pgdir=$(echo "$server" | head -n1)
-pgbase=$(echo "$server" | tail -n1)
+pgdir=$(sed -n 1p <<<"$server")
+pgbase=$(sed -n '$p' <<<"$server")
 trap 'scripts/pg-test-server stop "$pgdir"; rm -rf "$work"' EXIT
 
 from=1403/07/01

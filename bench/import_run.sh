@@ -9,8 +9,8 @@ cmake --build --preset release >/dev/null
 punches=${1:-1000000}
 work=$(mktemp -d)
 server=$(scripts/pg-test-server)
-pgdir=$(echo "$server" | head -n1)
-pgbase=$(echo "$server" | tail -n1)
+pgdir=$(sed -n 1p <<<"$server")
+pgbase=$(sed -n '$p' <<<"$server")
 trap 'scripts/pg-test-server stop "$pgdir"; rm -rf "$work"' EXIT
 echo "== SQLite"
 build/release/bench/bench_import --punches "$punches" --db "Provider=SQLite;Data Source=$work/import.sqlite" \
