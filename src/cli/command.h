@@ -92,5 +92,7 @@ void addBalanceCommands(std::vector<Command>& commands);
 void addReferenceCommand(std::vector<Command>& commands);
 void addCalendarCommands(std::vector<Command>& commands);
 void addOrganisationCommands(std::vector<Command>& commands);
+void addLeaveCommands(std::vector<Command>& commands);
+void addPunchCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli
