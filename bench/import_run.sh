@@ -15,6 +15,10 @@ trap 'scripts/pg-test-server stop "$pgdir"; rm -rf "$work"' EXIT
 echo "== SQLite"
 build/release/bench/bench_import --punches "$punches" --db "Provider=SQLite;Data Source=$work/import.sqlite" \
   --floor-db "Provider=SQLite;Data Source=$work/floor.sqlite"
+echo "C floor: $(build/release/bench/bench_c_floor --table punches --rows "$punches" \
+  --db "Provider=SQLite;Data Source=$work/cfloor.sqlite")"
 echo "== PostgreSQL"
 build/release/bench/bench_import --punches "$punches" --db "${pgbase/Initial Catalog=qelvan_test/Initial Catalog=import}" \
   --floor-db "${pgbase/Initial Catalog=qelvan_test/Initial Catalog=floor}"
+echo "C floor (COPY): $(build/release/bench/bench_c_floor --table punches --rows "$punches" \
+  --db "${pgbase/Initial Catalog=qelvan_test/Initial Catalog=cfloor}")"

@@ -85,19 +85,10 @@ int runCalendar(Context& ctx, const QStringList& rawArgs)
         if (args.hasValue("--year"))
             r.insert("CALENDERMASTERYEAR", args.value("--year"));
         service.save(r, false);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << p[1] << '\n';
-        return kExitOk;
+        return SaidStored(ctx, p[1]);
     }
-    if (action == "delete" && p.size() == 2) {
-        RequireConfirmation(args);
-        const int id = PositiveId(p[1]);
-        RowWithKey(service, id);
-        service.remove(id);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << p[1] << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 2)
+        return RemoveRow(ctx, args, service, p[1]);
     if (action == "days" && p.size() == 2) {
         const int id = PositiveId(p[1]);
         RowWithKey(service, id);
@@ -160,9 +151,7 @@ int runDayKind(Context& ctx, const QStringList& rawArgs)
         masterdata::Record r{{"DayKindID", args.value("--id")}, {"DayKindText", args.value("--name")},
             {"Holiday", args.has("--holiday")}, {"Color", args.value("--color", "0")}};
         service.save(r, true);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << args.value("--id") << '\n';
-        return kExitOk;
+        return SaidStored(ctx, args.value("--id"));
     }
     if ((action == "update" || action == "delete") && p.size() == 2) {
         bool ok = false;
@@ -184,9 +173,7 @@ int runDayKind(Context& ctx, const QStringList& rawArgs)
         if (args.has("--holiday") || args.has("--working"))
             r.insert("Holiday", args.has("--holiday"));
         service.save(r, false);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << p[1] << '\n';
-        return kExitOk;
+        return SaidStored(ctx, p[1]);
     }
     throw UsageError{};
 }

@@ -41,8 +41,8 @@ int addRecord(Context& ctx, masterdata::AbsenceRecordService& service, const Arg
             QJsonObject{{"id", key.toInt()}, {"kasr", r.value(service.kind().kasrColumn).toInt()}})
                        .toJson(QJsonDocument::Compact)
                 << '\n';
-    else if (!ctx.quiet)
-        ctx.out << "ثبت شد: " << key.toInt() << '\n';
+    else
+        SaidStored(ctx, key);
     return kExitOk;
 }
 
@@ -103,15 +103,8 @@ int runRecords(Context& ctx, const QStringList& rawArgs, bool leave)
         return addRecord(ctx, service, args);
     if (action == "list" && p.size() <= 1)
         return listRecords(ctx, service, args);
-    if (action == "delete" && p.size() == 2) {
-        RequireConfirmation(args);
-        const int id = PositiveId(p[1]);
-        RowWithKey(service, id);
-        service.remove(id);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << p[1] << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 2)
+        return RemoveRow(ctx, args, service, p[1]);
     throw UsageError{};
 }
 

@@ -106,19 +106,10 @@ int runGroup(Context& ctx, const QStringList& rawArgs)
         if (args.has("--no-shift"))
             r.insert("SHIFT_NO", QVariant());
         const QVariant key = service.save(r, adding);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << key.toInt() << '\n';
-        return kExitOk;
+        return SaidStored(ctx, key);
     }
-    if (action == "delete" && p.size() == 2) {
-        RequireConfirmation(args);
-        const int id = PositiveId(p[1]);
-        RowWithKey(service, id);
-        service.remove(id);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << p[1] << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 2)
+        return RemoveRow(ctx, args, service, p[1]);
     throw UsageError{};
 }
 
@@ -160,19 +151,10 @@ int runProvince(Context& ctx, const QStringList& rawArgs)
         for (const QString& city : args.values("--city"))
             cities << masterdata::Record{{"IOSHAHRNAME", city}};
         const QVariant key = service.save(r, cities, adding);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << key.toInt() << '\n';
-        return kExitOk;
+        return SaidStored(ctx, key);
     }
-    if (action == "delete" && p.size() == 2) {
-        RequireConfirmation(args);
-        const int id = PositiveId(p[1]);
-        RowWithKey(service, id);
-        service.remove(id);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << p[1] << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 2)
+        return RemoveRow(ctx, args, service, p[1]);
     throw UsageError{};
 }
 

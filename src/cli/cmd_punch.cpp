@@ -30,8 +30,8 @@ int addPunch(Context& ctx, punches::PunchService& service, const Arguments& args
     if (ctx.json)
         ctx.out << QJsonDocument(QJsonObject{{"id", key.toLongLong()}}).toJson(QJsonDocument::Compact)
                 << '\n';
-    else if (!ctx.quiet)
-        ctx.out << "ثبت شد: " << key.toLongLong() << '\n';
+    else
+        SaidStored(ctx, key);
     return kExitOk;
 }
 

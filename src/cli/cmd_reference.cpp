@@ -52,9 +52,7 @@ int runReference(Context& ctx, const QStringList& rawArgs)
         if (!list->code.isEmpty())
             r.insert(list->code, args.value("--code"));
         const QVariant key = service.save(r, true);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << key.toInt() << '\n';
-        return kExitOk;
+        return SaidStored(ctx, key);
     }
     if (action == "update" && p.size() == 3) {
         masterdata::Record r = RowWithKey(service, PositiveId(p[2]));
@@ -63,19 +61,10 @@ int runReference(Context& ctx, const QStringList& rawArgs)
         if (args.hasValue("--code") && !list->code.isEmpty())
             r.insert(list->code, args.value("--code"));
         service.save(r, false);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << p[2] << '\n';
-        return kExitOk;
+        return SaidStored(ctx, p[2]);
     }
-    if (action == "delete" && p.size() == 3) {
-        RequireConfirmation(args);
-        const int key = PositiveId(p[2]);
-        RowWithKey(service, key);
-        service.remove(key);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << p[2] << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 3)
+        return RemoveRow(ctx, args, service, p[2]);
     throw UsageError{};
 }
 

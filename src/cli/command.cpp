@@ -81,6 +81,24 @@ void RequireConfirmation(const Arguments& args)
         throw UsageError{"حذف را با --yes تاييد کنيد"};
 }
 
+int RemoveRow(Context& ctx, const Arguments& args, masterdata::TableService& service, const QString& id)
+{
+    RequireConfirmation(args);
+    const int key = PositiveId(id);
+    RowWithKey(service, key);
+    service.remove(key);
+    if (!ctx.quiet)
+        ctx.out << "حذف شد: " << id << '\n';
+    return kExitOk;
+}
+
+int SaidStored(Context& ctx, const QVariant& key)
+{
+    if (!ctx.quiet)
+        ctx.out << "ثبت شد: " << key.toString() << '\n';
+    return kExitOk;
+}
+
 db::Database openDatabase(const Context& ctx)
 {
     return db::Database::open(db::ResolveConnectionString(ctx.db, QCoreApplication::applicationDirPath()));
@@ -124,6 +142,7 @@ const std::vector<Command>& allCommands()
         addCalendarCommands(list);
         addLeaveCommands(list);
         addPunchCommand(list);
+        addReportCommands(list);
         return list;
     }();
     return commands;

@@ -76,6 +76,10 @@ int PositiveId(const QString& text);
 masterdata::Record RowWithKey(const masterdata::TableService& service, const QVariant& key);
 // Asks for --yes before a removal.
 void RequireConfirmation(const Arguments& args);
+// "delete ID --yes" of a service's rows: checks, removes and says so.
+int RemoveRow(Context& ctx, const Arguments& args, masterdata::TableService& service, const QString& id);
+// Says that a row was stored, unless --quiet.
+int SaidStored(Context& ctx, const QVariant& key);
 
 // A password from --password-file (its first line) or typed twice without echo.
 QString readNewPassword(const Arguments& args);
@@ -91,6 +95,7 @@ void addImportCommand(std::vector<Command>& commands);
 void addBalanceCommands(std::vector<Command>& commands);
 void addReferenceCommand(std::vector<Command>& commands);
 void addCalendarCommands(std::vector<Command>& commands);
+void addReportCommands(std::vector<Command>& commands);
 void addOrganisationCommands(std::vector<Command>& commands);
 void addLeaveCommands(std::vector<Command>& commands);
 void addPunchCommand(std::vector<Command>& commands);

@@ -45,7 +45,8 @@ const std::array<const char*, 20> kFirstNames
 const std::array<const char*, 15> kLastNames = {"احمدي", "رضايي", "کريمي", "محمدي", "حسيني", "موسوي", "جعفري",
     "صادقي", "رحيمي", "کاظمي", "نوري", "قاسمي", "اکبري", "شريفي", "طاهري"};
 
-enum DayKind { kWorkDay = 1, kThursday = 2, kFriday = 3, kOfficialHoliday = 4 };
+// The numbers a generated calendar uses (0 ordinary, 1 Friday, 2 Thursday), and one more.
+enum DayKind { kWorkDay = 0, kFriday = 1, kThursday = 2, kOfficialHoliday = 3 };
 enum ShiftNo { kDayShift = 1, kNightShift = 2, kHourShift = 3 };
 
 bool officialHoliday(int month, int day)
@@ -120,6 +121,15 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
     for (const char* name : {"اداري", "مالي", "توليد", "پشتيباني"})
         exec(db, "INSERT INTO IOVAHEDS (VAHEDSCODE, VAHEDSNAME) VALUES (?, ?)",
             {QString::number(++unit), QString(name)});
+    for (const auto& [name, cities] : std::vector<std::pair<const char*, std::vector<const char*>>>{
+             {"تهران", {"تهران", "ري", "شميرانات"}}, {"اصفهان", {"اصفهان", "کاشان"}}, {"فارس", {"شيراز"}}}) {
+        QSqlQuery add = db.prepare("INSERT INTO IOOSTAN (IOOSTANNAME) VALUES (?) RETURNING IOOSTANID");
+        add.addBindValue(QString(name));
+        db::Database::run(add);
+        const int province = add.next() ? add.value(0).toInt() : 0;
+        for (const char* city : cities)
+            exec(db, "INSERT INTO IOSHAHR (IOSHAHRNAME, IOOSTANID) VALUES (?, ?)", {QString(city), province});
+    }
 
     // A calendar for every Jalali year of the range.
     const int firstYear = DecodeJalaliDay(o.firstDay).year;

@@ -6,6 +6,8 @@
 
 #include <QSqlQuery>
 
+#include <tuple>
+
 namespace qelvan::masterdata {
 
 namespace {
@@ -37,6 +39,28 @@ int generatedKind(int32_t dayNumber)
     }
 }
 
+// The kinds generation writes, added when the organisation has not defined
+// them yet: without them the calculation finds no kind for any day.
+void ensureGeneratedKinds(db::Database& db)
+{
+    const std::tuple<int, const char*, int, int> kinds[] = {{kOrdinaryDayKind, "روز عادي", 0, 0xFFFFFF},
+        {kFridayDayKind, "جمعه", 1, 0x0000FF}, {kThursdayDayKind, "پنجشنبه", 0, 0xEAEAEA}};
+    for (const auto& [id, text, holiday, color] : kinds) {
+        QSqlQuery found = db.prepare("SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?");
+        found.addBindValue(id);
+        db::Database::run(found);
+        if (found.next() && found.value(0).toInt() > 0)
+            continue;
+        QSqlQuery add = db.prepare("INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, "
+                                   "Holiday) VALUES (?, ?, 1, ?, ?)");
+        add.addBindValue(id);
+        add.addBindValue(QString(text));
+        add.addBindValue(color);
+        add.addBindValue(holiday);
+        db::Database::run(add);
+    }
+}
+
 // One row per day of the year, in date order.
 void generateDays(db::Database& db, const QVariant& calendarId, int year)
 {
@@ -51,6 +75,7 @@ void generateDays(db::Database& db, const QVariant& calendarId, int year)
         days.add({calendarId, generatedKind(x), d.day, d.month, x});
     }
     days.flush();
+    ensureGeneratedKinds(db);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "cli_runner.h"
+#include "support/test_database.h"
+
+#include <QJsonArray>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,6 +90,37 @@ TEST(Cli, EveryCommandPrintsItsOwnUsageOnHelp)
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
     }
 }
+
+class CliWorkCalendar : public testing::EngineTest { };
+
+TEST_P(CliWorkCalendar, AddPrintsTheIdAndListCountsTheGeneratedDays)
+{
+    const QStringList db{"--db", scratch().connectionString()};
+    const auto added = runCli(db + QStringList{"calendar", "add", "--year", "99", "--name", "کاري"});
+    ASSERT_EQ(added.status, 0) << added.err.toStdString();
+    const QString id = added.out.trimmed();
+    const auto listed = runCli(db + QStringList{"--json", "calendar", "list"});
+    ASSERT_EQ(listed.status, 0) << listed.err.toStdString();
+    const QJsonObject c = QJsonDocument::fromJson(listed.out.toUtf8()).array().first().toObject();
+    EXPECT_EQ(QString::number(c["id"].toInt()), id);
+    EXPECT_EQ(c["year"].toInt(), 1399);
+    EXPECT_EQ(c["days"].toInt(), 366);
+
+    // The same refusals as the window, exit 1 with the message.
+    const auto zero = runCli(
+        db + QStringList{"calendar", "set-kind", id, "--date", "1399/01/05", "--kind", "3", "--every", "0"});
+    EXPECT_EQ(zero.status, 1);
+    EXPECT_EQ(zero.err.trimmed(), "دوره تکرار بايد عددي از 1 تا 366 روز باشد");
+    const auto year = runCli(db + QStringList{"calendar", "update", id, "--year", "1400"});
+    EXPECT_EQ(year.status, 1);
+    EXPECT_EQ(year.err.trimmed(), "امکان اصلاح وجود ندارد");
+    EXPECT_EQ(runCli(db + QStringList{"calendar", "add", "--year", "123"}).status, 1);
+    EXPECT_EQ(runCli(db + QStringList{"calendar", "delete", id}).status, 2); // without --yes
+    EXPECT_EQ(runCli(db + QStringList{"calendar", "delete", id, "--yes"}).status, 0);
+    EXPECT_EQ(runCli(db + QStringList{"calendar", "list"}).out, "");
+}
+
+QELVAN_INSTANTIATE_ENGINES(CliWorkCalendar);
 
 } // namespace
 } // namespace qelvan

@@ -80,6 +80,21 @@ TEST_P(CalendarServiceTest, ANewYearHasOneRowPerDayWithFridaysAndThursdaysMarked
     }
 }
 
+TEST_P(CalendarServiceTest, GenerationAddsTheKindsItUsesAndKeepsThoseDefined)
+{
+    db::Database db = scratch().open();
+    db.exec("INSERT INTO IODAYKINDS (DayKindID, DayKindText, Holiday) VALUES (1, 'آدينه', 1)");
+    CalendarService service(db);
+    AddCalendar(service, "1402");
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID IN (0, 1, 2)"), 3);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindText = 'آدينه'"), 1);
+    // Every generated day finds its kind, as the calculation joins them.
+    EXPECT_EQ(Count(db,
+                  "SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IODAYKINDS K ON K.DayKindID = "
+                  "D.CALENDERDETAILIDAYTYPE"),
+        365);
+}
+
 TEST_P(CalendarServiceTest, AFailingGenerationLeavesNeitherHeaderNorDays)
 {
     db::Database db = scratch().open();

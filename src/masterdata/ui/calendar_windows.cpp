@@ -103,6 +103,7 @@ CalendarMonthView::CalendarMonthView(db::Database& db, int calendarId, int year,
     setWindowTitle("نمايش تقويم");
     setLayoutDirection(Qt::RightToLeft);
     auto* layout = new QVBoxLayout(this);
+    setMinimumWidth(780); // all twelve month tabs in view
     months_ = new QTabBar(this);
     months_->setObjectName("tabMonths");
     for (int m = 1; m <= 12; ++m)

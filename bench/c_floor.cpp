@@ -1,0 +1,279 @@
+// The floor a bulk write is compared with: the same rows into the same table,
+// with the same indexes, in one transaction, through the engine's own C
+// interface (sqlite3 with one prepared statement reused; libpq with COPY),
+// and nothing else.
+//   bench_c_floor --db CONNSTR --rows N --table results|punches [--replace]
+// With --replace the rows are there first and the timed transaction deletes
+// them before inserting, as a repeated calculation of the same month does.
+//
+// The database is created through the program first, so the table and its
+// indexes are exactly the program's; the sample row is the program's too.
+
+#include "calc/result_store.h"
+#include "calendar/jalali_day_number.h"
+#include "db/database.h"
+#include "db/endpoint.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using namespace qelvan;
+
+// A value in its native form, converted once before the clock starts.
+using Native = std::variant<std::monostate, long long, double, std::string>;
+
+struct Sample {
+    QString table;
+    QStringList columns;
+    std::vector<Native> values;
+    int personColumn = 0; // varied per row, with the day, for the unique keys
+    int dayColumn = 1;
+    bool dayIsText = false; // the punch table keys on a Jalali date text
+};
+
+Native toNative(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::monostate{};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Bool:
+    case QMetaType::UInt:
+        return v.toLongLong();
+    case QMetaType::Double:
+        return v.toDouble();
+    case QMetaType::QDateTime:
+        return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString();
+    default:
+        return v.toString().toStdString();
+    }
+}
+
+Sample resultSample(db::Database& db)
+{
+    calc::ResultRow row;
+    row.CardNo = "00001001";
+    row.FullName = "نام نام خانوادگي";
+    row.Day = *EncodeJalaliDay(1403, 7, 1);
+    row.Date = "1403/07/01";
+    row.DayName = "شنبه";
+    row.InOut[0] = 8 * 3'600'000;
+    row.InOut[1] = 16 * 3'600'000;
+    row.Working = 7 * 3'600'000;
+    row.Hozor = 8 * 3'600'000;
+    Sample s{"IOFILEREPORT", calc::ResultColumns(), {}};
+    for (const QVariant& v : calc::ResultValues(db, row))
+        s.values.push_back(toNative(v));
+    s.personColumn = static_cast<int>(s.columns.indexOf("PersonID"));
+    s.dayColumn = static_cast<int>(s.columns.indexOf("MDate"));
+    return s;
+}
+
+Sample punchSample(db::Database& db)
+{
+    Sample s{"IOFILERECORD", {"CARDNO", "IOMDATE", "IOSDATE", "IOTIME", "SETIOMODE"}, {}};
+    const double day = DayNumberToDateTime(*EncodeJalaliDay(1403, 7, 1));
+    for (const QVariant& v :
+        QVariantList{QString("00001001"), db.dateTimeParam(day), QString("1403/07/01"), QString("08:00"), 0})
+        s.values.push_back(toNative(v));
+    s.personColumn = 0;
+    s.dayColumn = 3; // cards and times vary: distinct punches
+    s.dayIsText = true;
+    return s;
+}
+
+// The row i of the run: its own person and day (or card and time).
+void vary(const Sample& s, long long i, std::vector<Native>& row, db::Engine engine)
+{
+    row = s.values;
+    if (s.dayIsText) {
+        char card[24];
+        std::snprintf(card, sizeof card, "%08lld", 1000 + i / 480);
+        row[static_cast<size_t>(s.personColumn)] = std::string(card);
+        char time[24];
+        std::snprintf(time, sizeof time, "%02lld:%02lld", (i % 480) / 60 + 6, (i % 480) % 60);
+        row[static_cast<size_t>(s.dayColumn)] = std::string(time);
+        return;
+    }
+    row[static_cast<size_t>(s.personColumn)] = i / 31 + 1;
+    Native& day = row[static_cast<size_t>(s.dayColumn)];
+    if (engine == db::Engine::SQLite) {
+        day = std::get<double>(day) + static_cast<double>(i % 31);
+    } else {
+        const QDateTime base = QDateTime::fromString(
+            QString::fromStdString(std::get<std::string>(day)), "yyyy-MM-dd HH:mm:ss.zzz");
+        day = base.addDays(i % 31).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString();
+    }
+}
+
+bool check(int rc, sqlite3* db, const char* what)
+{
+    if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
+        return true;
+    QTextStream(stderr) << what << ": " << sqlite3_errmsg(db) << '\n';
+    return false;
+}
+
+bool sqliteFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace)
+{
+    sqlite3* db = nullptr;
+    if (!check(sqlite3_open_v2(endpoint.dataSource.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            db, "open"))
+        return false;
+    QStringList marks;
+    for (qsizetype i = 0; i < s.columns.size(); ++i)
+        marks << "?";
+    const QByteArray sql
+        = ("INSERT INTO " + s.table + " (" + s.columns.join(", ") + ") VALUES (" + marks.join(", ") + ")")
+              .toUtf8();
+    sqlite3_stmt* insert = nullptr;
+    const QByteArray remove = ("DELETE FROM " + s.table).toUtf8();
+    bool ok = check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin")
+        && (!replace || check(sqlite3_exec(db, remove.constData(), nullptr, nullptr, nullptr), db, "delete"))
+        && check(sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr), db, "prepare");
+    std::vector<Native> row;
+    for (long long i = 0; ok && i < rows; ++i) {
+        vary(s, i, row, db::Engine::SQLite);
+        for (size_t c = 0; c < row.size(); ++c) {
+            const int at = static_cast<int>(c) + 1;
+            if (const auto* n = std::get_if<long long>(&row[c]))
+                sqlite3_bind_int64(insert, at, *n);
+            else if (const auto* d = std::get_if<double>(&row[c]))
+                sqlite3_bind_double(insert, at, *d);
+            else if (const auto* t = std::get_if<std::string>(&row[c]))
+                sqlite3_bind_text(insert, at, t->data(), static_cast<int>(t->size()), SQLITE_TRANSIENT);
+            else
+                sqlite3_bind_null(insert, at);
+        }
+        ok = check(sqlite3_step(insert), db, "insert") && check(sqlite3_reset(insert), db, "reset");
+    }
+    sqlite3_finalize(insert);
+    ok = ok && check(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), db, "commit");
+    sqlite3_close(db);
+    return ok;
+}
+
+// COPY's text form: backslash, tab and line ends escaped, \N for NULL.
+void appendCopyField(std::string& line, const Native& v)
+{
+    if (std::holds_alternative<std::monostate>(v)) {
+        line += "\\N";
+    } else if (const auto* n = std::get_if<long long>(&v)) {
+        line += std::to_string(*n);
+    } else if (const auto* d = std::get_if<double>(&v)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.17g", *d);
+        line += buffer;
+    } else {
+        for (char ch : std::get<std::string>(v)) {
+            if (ch == '\\' || ch == '\t' || ch == '\n' || ch == '\r')
+                line += '\\';
+            line += ch == '\t' ? 't' : ch == '\n' ? 'n' : ch == '\r' ? 'r' : ch;
+        }
+    }
+}
+
+bool pgOk(PGresult* r, PGconn* conn, ExecStatusType expected, const char* what)
+{
+    const bool ok = PQresultStatus(r) == expected;
+    if (!ok)
+        QTextStream(stderr) << what << ": " << PQerrorMessage(conn) << '\n';
+    PQclear(r);
+    return ok;
+}
+
+bool postgresFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace)
+{
+    const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const QByteArray host = endpoint.dataSource.toUtf8(), port = QByteArray::number(endpoint.port),
+                     name = endpoint.catalog.toUtf8(), user = endpoint.user.toUtf8(),
+                     password = endpoint.password.toUtf8();
+    const char* values[] = {host.constData(), port.constData(), name.constData(), user.constData(),
+        password.constData(), nullptr};
+    PGconn* conn = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        QTextStream(stderr) << "connect: " << PQerrorMessage(conn) << '\n';
+        PQfinish(conn);
+        return false;
+    }
+    const QByteArray copy = ("COPY " + s.table + " (" + s.columns.join(", ") + ") FROM STDIN").toUtf8();
+    const QByteArray remove = ("DELETE FROM " + s.table).toUtf8();
+    bool ok = pgOk(PQexec(conn, "BEGIN"), conn, PGRES_COMMAND_OK, "begin")
+        && (!replace || pgOk(PQexec(conn, remove.constData()), conn, PGRES_COMMAND_OK, "delete"))
+        && pgOk(PQexec(conn, copy.constData()), conn, PGRES_COPY_IN, "copy");
+    std::vector<Native> row;
+    std::string buffer;
+    for (long long i = 0; ok && i < rows; ++i) {
+        vary(s, i, row, db::Engine::PostgreSQL);
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                buffer += '\t';
+            appendCopyField(buffer, row[c]);
+        }
+        buffer += '\n';
+        if (buffer.size() > (1 << 18) || i + 1 == rows) {
+            ok = PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) == 1;
+            buffer.clear();
+        }
+    }
+    ok = PQputCopyEnd(conn, ok ? nullptr : "stopped") == 1 && ok;
+    ok = pgOk(PQgetResult(conn), conn, PGRES_COMMAND_OK, "copy end") && ok;
+    ok = ok && pgOk(PQexec(conn, "COMMIT"), conn, PGRES_COMMAND_OK, "commit");
+    PQfinish(conn);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    auto value = [&](const QString& name) {
+        const qsizetype at = args.indexOf(name);
+        return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
+    };
+    const QString connection = value("--db");
+    const long long rows = value("--rows").toLongLong();
+    const QString table = value("--table").isEmpty() ? "results" : value("--table");
+    if (connection.isEmpty() || rows <= 0 || (table != "results" && table != "punches")) {
+        QTextStream(stderr) << "bench_c_floor --db CONNSTR --rows N --table results|punches\n";
+        return 2;
+    }
+    Sample sample;
+    db::Engine engine;
+    {
+        db::Database db = db::Database::open(connection);
+        engine = db.dialect().engine();
+        sample = table == "results" ? resultSample(db) : punchSample(db);
+        db.exec("DELETE FROM " + sample.table);
+    }
+    const db::Endpoint endpoint = db::Endpoint::parse(connection);
+    auto run = [&](bool replace) {
+        return engine == db::Engine::SQLite ? sqliteFloor(endpoint, sample, rows, replace)
+                                            : postgresFloor(endpoint, sample, rows, replace);
+    };
+    const bool replace = args.contains("--replace");
+    if (replace && !run(false))
+        return 1;
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = run(replace);
+    if (!ok)
+        return 1;
+    QTextStream(stdout) << rows << " rows in " << timer.elapsed() << " ms\n";
+    return 0;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "calc/work_selection.h"
+
+#include <QString>
+
+namespace qelvan::db {
+class Database;
+}
+
+namespace qelvan::reports {
+
+inline constexpr const char* kSheetWrittenMessage = "عمليات به پايان رسيد";
+
+// The day rows of the selection as a tab-separated sheet for spreadsheet
+// programs, in the Windows Arabic code page with CR LF line ends: per person
+// a line with the card and name, a caption line, then one line per day.
+// The file appears whole or not at all: it is written beside the target and
+// renamed over it when complete. Returns the number of day rows; throws
+// UserError.
+int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection, const QString& path);
+
+} // namespace qelvan::reports
