@@ -32,7 +32,7 @@ Q_DECLARE_METATYPE(TestEngine)
 namespace {
 
 // Leave kinds of the fixture, by id.
-enum Kind { Free = 1, TwicePerMonth, NeverAllowed, ThreeDaysPerMonth, OncePerMonth };
+enum Kind { Free = 1, TwicePerMonth, NeverAllowed, ThreeDaysPerMonth, OncePerMonth, OnceAMonthCarried };
 
 struct Typed {
     int kind;
@@ -84,6 +84,11 @@ const Case kCases[] = {
         {OncePerMonth, false, "1403/02/20", "1403/02/21"}, nullptr},
     {"a leave into a month already used", {{OncePerMonth, "1403/03/05", "1403/03/05"}},
         {OncePerMonth, false, "1403/02/30", "1403/03/02"}, kLeaveCountMessage},
+    {"a use carried from the first month", {{OnceAMonthCarried, "1403/01/10", "1403/01/10"}},
+        {OnceAMonthCarried, false, "1403/02/05", "1403/02/05"}, nullptr},
+    {"more uses than two months carry",
+        {{OnceAMonthCarried, "1403/01/10", "1403/01/10"}, {OnceAMonthCarried, "1403/02/05", "1403/02/05"}},
+        {OnceAMonthCarried, false, "1403/02/20", "1403/02/20"}, kLeaveCountMessage},
     {"the last date before the first", {}, {Free, false, "1403/02/10", "1403/02/08"}, kDateOrderMessage},
     {"the end time before the start", {}, {Free, true, "1403/02/10", "10:00-09:00"}, kTimeOrderMessage},
 };
@@ -154,14 +159,16 @@ private:
         exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, "
              "PERSONELSTARIKHTARK) VALUES ('00000124', 'رضا', 'کريمي', '1402/12/29')");
         exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID, SHIFTDATE) VALUES (1, 1, '1403/01/01')");
-        const std::tuple<const char*, int, int, int, int> kinds[]
-            = {{"آزاد", 2, 2, 100000, 1000}, {"دو بار در ماه", 1, 1, 100000, 2}, {"ممنوع", 2, 2, 100000, 0},
-                {"سه روز در ماه", 1, 1, 3 * 480, 100}, {"يک بار در ماه", 1, 1, 100000, 1}};
-        for (const auto& [name, mahdod, unit, time, qty] : kinds)
-            exec("INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAME, IsMahdod, unit, permitTime, permitQty) "
-                 "VALUES (?, "
-                 "?, ?, ?, ?)",
-                {QString(name), mahdod, unit, time, qty});
+        // Name, IsMahdod, unit, permitTime, permitQty, transferQty.
+        const std::tuple<const char*, int, int, int, int, int> kinds[]
+            = {{"آزاد", 2, 2, 100000, 1000, 0}, {"دو بار در ماه", 1, 1, 100000, 2, 0},
+                {"ممنوع", 2, 2, 100000, 0, 0}, {"سه روز در ماه", 1, 1, 3 * 480, 100, 0},
+                {"يک بار در ماه", 1, 1, 100000, 1, 0}, {"يک بار در سال، ماه به ماه", 1, 2, 100000, 1, 1}};
+        for (const auto& [name, mahdod, unit, time, qty, carried] : kinds)
+            exec("INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAME, IsMahdod, unit, permitTime, permitQty, "
+                 "transferQty) "
+                 "VALUES (?, ?, ?, ?, ?, ?)",
+                {QString(name), mahdod, unit, time, qty, carried});
         exec("INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('1', 'اداري')");
     }
 
@@ -333,7 +340,7 @@ private slots:
         QSignalSpy messages(&w, &LeaveKindsWindow::messageShown);
         w.action("delete")->trigger();
         QCOMPARE(messages.last().first().toString(), QString(kKindInUseMessage));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMORKHASIKIND").toInt(), 6);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMORKHASIKIND").toInt(), 7);
     }
 };
 

@@ -220,6 +220,7 @@ AbsenceRecordWindow::AbsenceRecordWindow(db::Database& db, const AbsenceKind& ki
     // The kind of record as two radio buttons in place of its choice box.
     isHour_ = static_cast<QComboBox*>(editor("IsHour"));
     auto* choice = new QWidget(pages()->widget(1));
+    choice->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(choice);
     row->setContentsMargins(0, 0, 0, 0);
     hourly_ = radio(t.hourly, "rbHourly", choice);
@@ -315,6 +316,7 @@ shell::ui::FormDef leaveKindForm()
 QWidget* withUnit(QWidget* editor, const QString& unit, QWidget* parent)
 {
     auto* box = new QWidget(parent);
+    box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     editor->setParent(box);
@@ -375,7 +377,7 @@ LeaveKindsWindow::LeaveKindsWindow(db::Database& db, QWidget* parent)
         QWidget* amount = withUnit(takeEditor(form, editor(column)), suffix, panel_);
         QWidget* carry = takeEditor(form, editor(transfer));
         carry->setParent(amount);
-        amount->layout()->addWidget(carry);
+        static_cast<QHBoxLayout*>(amount->layout())->insertWidget(2, carry); // before the stretch
         panelForm->addRow(label, amount);
     }
     form->addRow(panel_);

@@ -172,7 +172,7 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     });
     window.runCommand("BtnSaveTrafic");
     if (auto* daily = window.findChild<punches::ui::DailyEditWindow*>()) {
-        daily->persons()->selectRow(0);
+        daily->persons()->setCurrentIndex(daily->persons()->model()->index(0, 0));
         ok &= save(&window, dir, "daily-editing");
     }
 
