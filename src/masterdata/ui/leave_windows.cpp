@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QRadioButton>
+#include <QSpacerItem>
 #include <QSqlQuery>
 #include <QTabWidget>
 
@@ -232,6 +233,8 @@ AbsenceRecordWindow::AbsenceRecordWindow(db::Database& db, const AbsenceKind& ki
     form->setRowVisible(isHour_, false);
     new RadioBinding(isHour_, {{daily_, 0}, {hourly_, 1}});
     connect(isHour_, &QComboBox::currentIndexChanged, this, &AbsenceRecordWindow::showChoice);
+    // The boxes stay together at the top, whichever of them show.
+    form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
     showChoice();
 }
 
