@@ -140,6 +140,8 @@ const std::vector<Command>& allCommands()
         addReferenceCommand(list);
         addOrganisationCommands(list);
         addCalendarCommands(list);
+        addLeaveCommands(list);
+        addPunchCommand(list);
         addReportCommands(list);
         return list;
     }();

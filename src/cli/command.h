@@ -97,5 +97,7 @@ void addReferenceCommand(std::vector<Command>& commands);
 void addCalendarCommands(std::vector<Command>& commands);
 void addReportCommands(std::vector<Command>& commands);
 void addOrganisationCommands(std::vector<Command>& commands);
+void addLeaveCommands(std::vector<Command>& commands);
+void addPunchCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

@@ -206,18 +206,28 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
         exec(db, "INSERT INTO IOGROUPS (GROUPSCODE, GROUPSNAME, SHIFT_NO) VALUES (?, ?, ?)",
             {QString::number(g + 1), QString(groups[g].name), groups[g].shift});
 
-    // Leave and mission kinds: 26 days a year of entitled leave.
+    // Leave and mission kinds: 26 days a year of entitled leave. Every
+    // record is held to its kind's allowance, so the others get a whole year.
     const QString leaveKind
         = "INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAMECODE, MORKHASIKINDNAME, IsMahdod, unit, "
           "permitTime, permitQty, transferTime, transferQty, AddToKarkard, IsNesfeToTamam, "
-          "IsRozaneToSaat, RozaneToSaati) VALUES (?, ?, ?, 2, ?, 0, 0, 0, 0, 0, 0, '08:00')";
-    exec(db, leaveKind, {"1", QString("استحقاقي"), 1, 26 * 480});
-    exec(db, leaveKind, {"2", QString("استعلاجي"), 2, 0});
-    exec(db, leaveKind, {"3", QString("بدون حقوق"), 2, 0});
+          "IsRozaneToSaat, RozaneToSaati) VALUES (?, ?, ?, 2, ?, ?, 0, 0, 0, 0, 0, '08:00')";
+    exec(db, leaveKind, {"1", QString("استحقاقي"), 1, 26 * 480, 100});
+    exec(db, leaveKind, {"2", QString("استعلاجي"), 2, 366 * 480, 366});
+    exec(db, leaveKind, {"3", QString("بدون حقوق"), 2, 366 * 480, 366});
     exec(db, "INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('1', ?)",
         {QString("ماموريت اداري")});
     exec(db, "INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('2', ?)",
         {QString("ماموريت آموزشي")});
+
+    // Terminals whose log files the import reads.
+    for (const auto& [name, type, number] : {std::tuple{"ورودي ساختمان اداري", "T19", 1},
+             std::tuple{"سالن توليد", "TB1", 2}, std::tuple{"درب انبار", "T40Face", 3}})
+        exec(db,
+            "INSERT INTO iodevice (DEVICENAME, DEVICETYPE, DEVICENMBER, CONNECTIONTYPE, PORTNUMBER) VALUES "
+            "(?, "
+            "?, ?, 1, 4370)",
+            {QString(name), QString(type), number});
 
     // Employees and their static shifts.
     struct Employee {

@@ -50,8 +50,9 @@ public:
     const StoredTable& table() const { return table_; }
     db::Database& database() const { return db_; }
 
-    // Every row, key first, then the columns.
-    QList<Record> load() const;
+    // Every row, key first, then the columns; a service over a large table
+    // may read only the rows its window is about.
+    virtual QList<Record> load() const;
     // Checks the record, then inserts it (isNew) or updates the row of its
     // key; returns the key. Throws UserError (or UndoingRefusal) and stores
     // nothing when a check refuses.

@@ -1,6 +1,9 @@
 #include "shell/ui/screenshots.h"
 
 #include "calendar/jalali_day_number.h"
+#include "masterdata/ui/leave_windows.h"
+#include "punches/ui/daily_edit_window.h"
+#include "punches/ui/import_window.h"
 #include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/jalali_month_grid.h"
@@ -11,11 +14,16 @@
 #include "shell/ui/small_windows.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -37,6 +45,15 @@ bool save(QWidget* w, const QDir& dir, const QString& name)
     const bool ok = w->grab().save(path);
     QTextStream(stdout) << (ok ? "saved " : "FAILED ") << path << '\n';
     return ok;
+}
+
+// An open window of the work area brought back to the front.
+void toFront(MainWindow& window, QWidget* shown)
+{
+    auto* area = window.findChild<QMdiArea*>();
+    for (QMdiSubWindow* sub : area->subWindowList())
+        if (sub->widget() == shown)
+            area->setActiveSubWindow(sub);
 }
 
 } // namespace
@@ -113,6 +130,80 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
             }
         });
         show->click();
+    }
+
+    // Leave, missions and punches, each list with the demo month's rows, and
+    // the details of one record.
+    const std::pair<const char*, const char*> attendance[]
+        = {{"BtnLeve", "leave-records"}, {"BtnMission", "mission-records"},
+            {"BtnSettingLeave", "leave-kinds"}, {"BtnSettingMission", "mission-kinds"},
+            {"BtnCardLeaveMission", "marker-cards"}, {"BtnIO", "punches"}};
+    for (const auto& [command, name] : attendance) {
+        window.runCommand(command);
+        ok &= save(&window, dir, name);
+    }
+    if (auto* leave = window.findChild<masterdata::ui::LeaveWindow*>()) {
+        for (int r = 0; r < leave->rowCount(); ++r)
+            if (leave->selectRow(r) && leave->currentRecord().value("IsHour").toInt() == 1)
+                break;
+        leave->edit();
+        toFront(window, leave);
+        ok &= save(&window, dir, "leave-record-details");
+        leave->cancel();
+    }
+    if (auto* kinds = window.findChild<masterdata::ui::LeaveKindsWindow*>()) {
+        kinds->selectRow(0);
+        kinds->edit();
+        toFront(window, kinds);
+        ok &= save(&window, dir, "leave-kind-details");
+        kinds->cancel();
+    }
+    if (auto* punches = window.findChild<shell::ui::DataEntryWindow*>("TIOMonitoringFrm")) {
+        punches->pages()->setCurrentIndex(2);
+        toFront(window, punches);
+        ok &= save(&window, dir, "punch-group-change");
+    }
+
+    // Daily editing: the filter dialog is accepted as it comes up.
+    QTimer::singleShot(200, [] {
+        if (QWidget* filter = QApplication::activeModalWidget())
+            if (auto* buttons = filter->findChild<QDialogButtonBox*>())
+                buttons->button(QDialogButtonBox::Ok)->click();
+    });
+    window.runCommand("BtnSaveTrafic");
+    if (auto* daily = window.findChild<punches::ui::DailyEditWindow*>()) {
+        daily->persons()->setCurrentIndex(daily->persons()->model()->index(0, 0));
+        ok &= save(&window, dir, "daily-editing");
+    }
+
+    // The log-file import of a small file of the demo month.
+    QTemporaryDir work;
+    const QString log = work.filePath("T40Face.txt");
+    {
+        QFile file(log);
+        file.open(QIODevice::WriteOnly);
+        for (int card = 1001; card <= 1012; ++card)
+            for (const char* time : {"07:58:12", "12:01:40", "12:29:05", "16:03:51"})
+                file.write(QString("%1\t1403-07-27 %2\t1\n").arg(card).arg(time).toUtf8());
+    }
+    window.runCommand("BtnReadFile");
+    if (auto* import = window.findChild<punches::ui::ImportWindow*>()) {
+        import->chooseTerminal("T40Face");
+        import->pathBox()->setText(log);
+        import->fromBox()->setMaskedText("1403/07/01");
+        import->toBox()->setMaskedText("1403/07/30");
+        QEventLoop wait;
+        QObject::connect(import, &punches::ui::ImportWindow::loaded, &wait, &QEventLoop::quit);
+        import->load();
+        if (import->busy())
+            wait.exec();
+        ok &= save(&window, dir, "import-file");
+        import->setProperty("quietMessages", true);
+        QObject::connect(import, &punches::ui::ImportWindow::stored, &wait, &QEventLoop::quit);
+        import->store();
+        if (import->busy())
+            wait.exec();
+        ok &= save(&window, dir, "import-stored");
     }
     return ok ? 0 : 1;
 }

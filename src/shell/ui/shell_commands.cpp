@@ -3,7 +3,9 @@
 #include "calc/ui/calc_commands.h"
 #include "core/user_error.h"
 #include "db/schema_setup.h"
+#include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
+#include "punches/ui/punch_commands.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
 
@@ -154,6 +156,8 @@ const CommandRegistry& StandardCommands()
         RegisterShellCommands(r);
         masterdata::ui::RegisterMasterDataCommands(r);
         calc::ui::RegisterCalculationCommands(r);
+        masterdata::ui::RegisterLeaveCommands(r);
+        punches::ui::RegisterPunchCommands(r);
         return r;
     }();
     return registry;
