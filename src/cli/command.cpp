@@ -122,6 +122,8 @@ const std::vector<Command>& allCommands()
         addReferenceCommand(list);
         addOrganisationCommands(list);
         addCalendarCommands(list);
+        addPersonnelCommands(list);
+        addShiftCommands(list);
         return list;
     }();
     return commands;

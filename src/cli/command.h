@@ -92,5 +92,7 @@ void addBalanceCommands(std::vector<Command>& commands);
 void addReferenceCommand(std::vector<Command>& commands);
 void addCalendarCommands(std::vector<Command>& commands);
 void addOrganisationCommands(std::vector<Command>& commands);
+void addPersonnelCommands(std::vector<Command>& commands);
+void addShiftCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli
