@@ -121,9 +121,11 @@ private slots:
         QVERIFY(none.findChild<QPushButton*>("LblCalcAllPerson")->isEnabled()); // not governed by a right
         MainWindow all(endpoint(), everyRight());
         QVERIFY(all.findChild<QPushButton*>("BtnUnitOrgan")->isEnabled());
+        QVERIFY(all.findChild<QPushButton*>("BtnCompany")->isEnabled());
+        QVERIFY(!none.findChild<QPushButton*>("BtnDefineCalender")->isEnabled());
         QVERIFY(!all.findChild<QPushButton*>("BtnChangePass")->isHidden());
         // A window not built yet stays disabled, with its hint.
-        auto* soon = all.findChild<QPushButton*>("BtnCompany");
+        auto* soon = all.findChild<QPushButton*>("BtnConnectDevice");
         QVERIFY(!soon->isEnabled());
         QCOMPARE(soon->toolTip(), QString(kSoonHint));
     }
