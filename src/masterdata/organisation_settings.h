@@ -13,8 +13,10 @@ inline constexpr int kPortalPasswordDigits = 47;
 inline constexpr const char* kPortalPasswordFormMessage
     = "رمز پيش فرض پورتال وب بايد به شکل ذخيره شده پورتال، متني از 47 رقم، داده شود";
 // Where the setting is made, for the hint of the button that uses it.
-inline constexpr const char* kPortalPasswordUnsetHint
-    = "رمز پيش فرض پورتال وب تعيين نشده است؛ آن را با فرمان qelvan-cli portal-password set تعيين کنيد";
+// The command stands on its own line, isolated left to right.
+inline constexpr const char* kPortalPasswordUnsetHint = "رمز پيش فرض پورتال وب تعيين نشده است؛ آن را با اين "
+                                                        "فرمان تعيين کنيد:\n\u2066qelvan-cli portal-password "
+                                                        "set\u2069";
 
 // The organisation's default web-portal password in the portal's stored
 // form (a setting of the organisation profile); empty while it is not set.

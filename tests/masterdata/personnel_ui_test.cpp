@@ -452,11 +452,19 @@ private slots:
             QVERIFY(personnel.post());
         }
         {
+            // Through the date box and the shift box below the days.
             ShiftDaysWindow days(*db_);
             QVERIFY(days.chooseMaster(0));
-            QVERIFY(days.rows()->setCell(0, kDayDateField, "1403/07/02"));
-            QVERIFY(days.rows()->setCell(0, "ShiftMasterId", 2));
+            days.dateBox()->setMaskedText("1403/07/02");
+            const int shift = days.shiftBox()->findData(2);
+            QVERIFY(shift >= 0);
+            days.shiftBox()->setCurrentIndex(shift);
+            emit days.shiftBox()->activated(shift);
             QVERIFY(days.rows()->postRow());
+            QCOMPARE(
+                scalar(QString("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = %1 AND ShiftMasterId = 2")
+                           .arg(JalaliToDayNumber("1403/07/02"))),
+                1);
         }
 
         punches::StoreRequest request;

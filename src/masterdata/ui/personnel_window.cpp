@@ -256,9 +256,12 @@ void PersonnelWindow::layOut(QWidget* page)
         } else if (QWidget* box = editor(column)) {
             if (column == "mobilesms")
                 box->setMaximumHeight(48);
-            if (auto* check = qobject_cast<QCheckBox*>(box))
+            if (auto* check = qobject_cast<QCheckBox*>(box)) {
                 check->setText(QString());
-            webGrid->addWidget(box, row, col + 1);
+                webGrid->addWidget(box, row, col + 1, Qt::AlignLeading | Qt::AlignVCenter);
+            } else {
+                webGrid->addWidget(box, row, col + 1);
+            }
         }
         ++w;
     }

@@ -4,6 +4,7 @@
 #include "db/database.h"
 #include "masterdata/organisation_settings.h"
 #include "masterdata/ui/details_layout.h"
+#include "shell/ui/jalali_date_edit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -108,6 +109,8 @@ ShiftsWindow::ShiftsWindow(db::Database& db, QWidget* parent)
     setObjectName("TShiftsFrm");
     pages()->setTabText(1, " مشخصات شيفت ");
     RelayDetails(*this, [this](QWidget* page) { layOut(page); });
+    pages()->addTab(rowsPage_, "ساعات تردد شيفت");
+    pages()->addTab(hourlyPage_, "شيفت ساعتي");
 
     // The organisation's day lengths, below the pages.
     auto* bar = new QHBoxLayout;
@@ -125,7 +128,7 @@ ShiftsWindow::ShiftsWindow(db::Database& db, QWidget* parent)
     store->setObjectName("btnSaveMinutOfDay");
     bar->addWidget(store);
     bar->addStretch();
-    layout()->addItem(bar);
+    static_cast<QBoxLayout*>(layout())->addLayout(bar);
     connect(store, &QPushButton::clicked, this, &ShiftsWindow::saveLimitedDay);
     connect(dayLength_, &QLineEdit::editingFinished, this, &ShiftsWindow::saveDayLength);
     showDayLengths();
@@ -222,26 +225,39 @@ void ShiftsWindow::layOut(QWidget* page)
         2);
     outer->addLayout(groups);
 
-    auto* tabs = new QTabWidget(page);
-    tabs->setObjectName("tabShiftParts");
-    auto* rows = new QWidget(tabs);
-    auto* rowsLayout = new QVBoxLayout(rows);
-    auto* rowsBox = new QGroupBox("  مجوز ساعات تردد شيفت ", rows);
+    // The shift's bands, read only; the bands window edits them.
+    auto* bandsBox = new QGroupBox("ضرايب", page);
+    auto* bandsLayout = new QVBoxLayout(bandsBox);
+    bands_ = new QTableView(bandsBox);
+    bands_->setObjectName("gridBands");
+    bandRows_ = new QStandardItemModel(bands_);
+    bands_->setModel(bandRows_);
+    bands_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    bands_->verticalHeader()->hide();
+    bands_->horizontalHeader()->setStretchLastSection(true);
+    bandsLayout->addWidget(bands_);
+    outer->addWidget(bandsBox, 1);
+
+    // The time rows and the hourly day get pages of their own, after this one.
+    rowsPage_ = new QWidget;
+    rowsPage_->setObjectName("tabShiftRows");
+    auto* rowsLayout = new QVBoxLayout(rowsPage_);
+    auto* rowsBox = new QGroupBox("  مجوز ساعات تردد شيفت ", rowsPage_);
     auto* rowsBoxLayout = new QVBoxLayout(rowsBox);
-    QWidget* grid = detailGrid()->parentWidget();
-    rowsBoxLayout->addWidget(grid);
-    rowsLayout->addWidget(rowsBox);
+    rowsBoxLayout->addWidget(detailGrid()->parentWidget());
+    detailGrid()->verticalHeader()->hide();
+    rowsLayout->addWidget(rowsBox, 1);
     auto* notes
         = new QLabel("تمامي زمانها را بايد به صورت ساعت و دقيقه (HH:mm) وارد کنيد.\nبراي حذف گزينه ها از "
                      "کليد ترکيبي Ctrl+Delete استفاده نماييد.",
-            rows);
+            rowsPage_);
     notes->setObjectName("lblRowNotes");
     rowsLayout->addWidget(notes);
-    tabs->addTab(rows, "ساعات تردد شيفت");
 
-    auto* hourly = new QWidget(tabs);
-    auto* hourlyLayout = new QVBoxLayout(hourly);
-    auto* day = new QGroupBox(" کارکرد روز ", hourly);
+    hourlyPage_ = new QWidget;
+    hourlyPage_->setObjectName("tabHourlyShift");
+    auto* hourlyLayout = new QVBoxLayout(hourlyPage_);
+    auto* day = new QGroupBox(" کارکرد روز ", hourlyPage_);
     auto* dayLayout = new QGridLayout(day);
     dayLayout->addWidget(new QLabel("ميزان کارکردي که کارمند ساعتي بايد در روز داشته باشد", day), 0, 0);
     dayLayout->addWidget(editor("HWorkDay"), 0, 1);
@@ -250,17 +266,6 @@ void ShiftsWindow::layOut(QWidget* page)
     dayLayout->setColumnStretch(2, 1);
     hourlyLayout->addWidget(day);
     hourlyLayout->addStretch();
-    tabs->addTab(hourly, "شيفت ساعتي");
-
-    bands_ = new QTableView(tabs);
-    bands_->setObjectName("gridBands");
-    bandRows_ = new QStandardItemModel(bands_);
-    bands_->setModel(bandRows_);
-    bands_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    bands_->verticalHeader()->hide();
-    bands_->horizontalHeader()->setStretchLastSection(true);
-    tabs->addTab(bands_, "ضرايب");
-    outer->addWidget(tabs, 1);
 }
 
 void ShiftsWindow::showBands(const QVariant& shift)
@@ -520,6 +525,65 @@ ShiftDaysWindow::ShiftDaysWindow(db::Database& db, QWidget* parent)
     auto* grid = new shell::ui::GridEditWindow(std::make_unique<ShiftDayService>(db), dayForm(), this);
     grid->setObjectName("gridDays");
     setRows(grid);
+
+    auto* entry = new QHBoxLayout;
+    entry->addWidget(new QLabel("تاريخ :", this));
+    date_ = new shell::ui::JalaliDateEdit(this);
+    date_->setObjectName("txtFDate");
+    entry->addWidget(date_);
+    entry->addSpacing(24);
+    entry->addWidget(new QLabel("شيفت کاري :", this));
+    shift_ = new QComboBox(this);
+    shift_->setObjectName("cmbShift");
+    shift_->setMinimumWidth(200);
+    try {
+        for (const Choice& c : LoadChoices(db_, {"IOSHIFTMASTER", "SHIFT_NO", "DESCRIPT", "SHIFT_NO"}))
+            shift_->addItem(c.text, c.id);
+    } catch (const UserError& e) {
+        emit messageShown(QString::fromStdString(e.fullText()));
+    }
+    entry->addWidget(shift_);
+    entry->addStretch();
+    static_cast<QBoxLayout*>(layout())->addLayout(entry);
+
+    connect(date_, &QLineEdit::textChanged, this, [this] {
+        if (date_->isBlank())
+            setCurrentDay(kDayDateField, QVariant());
+        else if (!date_->date().isEmpty())
+            setCurrentDay(kDayDateField, date_->date());
+    });
+    connect(shift_, &QComboBox::activated, this,
+        [this] { setCurrentDay("ShiftMasterId", shift_->currentData()); });
+    connect(rows()->grid()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+        &ShiftDaysWindow::showCurrentDay);
+    connect(
+        rows()->grid()->model(), &QAbstractItemModel::dataChanged, this, &ShiftDaysWindow::showCurrentDay);
+    connect(rows()->grid()->model(), &QAbstractItemModel::modelReset, this, &ShiftDaysWindow::showCurrentDay);
+    showCurrentDay();
+}
+
+void ShiftDaysWindow::showCurrentDay()
+{
+    if (!date_ || showing_)
+        return;
+    showing_ = true;
+    const int row = rows()->currentRow();
+    const Record r = row >= 0 ? rows()->rowRecord(row) : Record{};
+    date_->setMaskedText(r.value(kDayDateField).toString());
+    const QVariant shift = r.value("ShiftMasterId");
+    shift_->setCurrentIndex(db::IsBlank(shift) ? -1 : shift_->findData(shift.toInt()));
+    showing_ = false;
+}
+
+void ShiftDaysWindow::setCurrentDay(const QString& column, const QVariant& value)
+{
+    if (showing_ || chosenKey() <= 0)
+        return;
+    showing_ = true;
+    // Without a current line the boxes start a new day.
+    const int row = rows()->currentRow() >= 0 ? rows()->currentRow() : rows()->rowCount();
+    rows()->setCell(row, column, value);
+    showing_ = false;
 }
 
 QList<QStringList> ShiftDaysWindow::loadMasters()

@@ -4,10 +4,15 @@
 #include "shell/ui/grid_edit_window.h"
 #include "shell/ui/master_detail_window.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QStandardItemModel;
 class QTableView;
+
+namespace qelvan::shell::ui {
+class JalaliDateEdit;
+}
 
 namespace qelvan::masterdata::ui {
 
@@ -49,6 +54,8 @@ private:
     QLabel* limitedHours_ = nullptr;
     QTableView* bands_ = nullptr;
     QStandardItemModel* bandRows_ = nullptr;
+    QWidget* rowsPage_ = nullptr;
+    QWidget* hourlyPage_ = nullptr;
 };
 
 // A list of masters above a grid of the chosen one's rows, edited in place.
@@ -103,19 +110,30 @@ private:
     db::Database& db_;
 };
 
-// An employee's shift on single days (TfrmShifPersonDay).
+// An employee's shift on single days (TfrmShifPersonDay): the days in date
+// order, and below them the current day's date box and shift box, which
+// edit the current line (or start a new one).
 class ShiftDaysWindow : public MasterAndRowsWindow {
     Q_OBJECT
 
 public:
     explicit ShiftDaysWindow(db::Database& db, QWidget* parent = nullptr);
 
+    shell::ui::JalaliDateEdit* dateBox() const { return date_; }
+    QComboBox* shiftBox() const { return shift_; }
+
 protected:
     QList<QStringList> loadMasters() override;
     void showRowsOf(int key) override;
 
 private:
+    void showCurrentDay();
+    void setCurrentDay(const QString& column, const QVariant& value);
+
     db::Database& db_;
+    shell::ui::JalaliDateEdit* date_ = nullptr;
+    QComboBox* shift_ = nullptr;
+    bool showing_ = false;
 };
 
 } // namespace qelvan::masterdata::ui

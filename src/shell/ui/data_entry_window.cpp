@@ -367,8 +367,9 @@ void DataEntryWindow::onPageChanged(int page)
 {
     if (switching_ || tag != 0)
         return;
-    // By hand: to the details edits the row, to the list drops a pending change.
-    if (page == DetailsPage && mode_ != Inserting && mode_ != Editing)
+    // By hand: to the details (or a further page of a derived window) edits
+    // the row, to the list drops a pending change.
+    if (page >= DetailsPage && mode_ != Inserting && mode_ != Editing)
         edit();
     else if (page == ListPage && mode_ != Browsing)
         cancel();
