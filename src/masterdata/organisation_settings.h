@@ -14,6 +14,9 @@ inline constexpr const char* kPortalPasswordFormMessage
     = "رمز پيش فرض پورتال وب بايد به شکل ذخيره شده پورتال، متني از 47 رقم، داده شود";
 // Where the setting is made, for the hint of the button that uses it.
 // The command stands on its own line, isolated left to right.
+// Beside the button, short.
+inline constexpr const char* kPortalPasswordUnsetNote
+    = "تعيين نشده؛ \u2066qelvan-cli portal-password set\u2069";
 inline constexpr const char* kPortalPasswordUnsetHint = "رمز پيش فرض پورتال وب تعيين نشده است؛ آن را با اين "
                                                         "فرمان تعيين کنيد:\n\u2066qelvan-cli portal-password "
                                                         "set\u2069";

@@ -205,7 +205,8 @@ void PersonnelWindow::layOut(QWidget* page)
         auto* label = new QLabel(labelOf(column), page);
         grid->addWidget(label, row, col);
         if (wide) {
-            box->setMaximumHeight(48);
+            box->setMinimumHeight(44);
+            box->setMaximumHeight(52);
             grid->addWidget(box, row, col + 1, 1, 8);
             at += 3;
             continue;
@@ -245,7 +246,6 @@ void PersonnelWindow::layOut(QWidget* page)
             defaultPassword_->setObjectName("btnDefaultPassword");
             passwordState_ = new QLabel(box);
             passwordState_->setObjectName("lblPasswordState");
-            passwordState_->setWordWrap(true);
             line->addWidget(defaultPassword_);
             line->addWidget(passwordState_, 1);
             webGrid->addWidget(box, row, col + 1);
@@ -310,10 +310,11 @@ void PersonnelWindow::updatePasswordState(bool editing)
     }
     defaultPassword_->setEnabled(editing && !stored.isEmpty());
     defaultPassword_->setToolTip(stored.isEmpty() ? kPortalPasswordUnsetHint : QString());
+    passwordState_->setToolTip(defaultPassword_->toolTip());
     if (!editing)
         pendingPassword_.clear();
     if (pendingPassword_.isEmpty())
-        passwordState_->setText(stored.isEmpty() ? kPortalPasswordUnsetHint : QString());
+        passwordState_->setText(stored.isEmpty() ? kPortalPasswordUnsetNote : QString());
 }
 
 bool PersonnelWindow::loadPhoto(const QString& path)

@@ -530,6 +530,7 @@ ShiftDaysWindow::ShiftDaysWindow(db::Database& db, QWidget* parent)
     entry->addWidget(new QLabel("تاريخ :", this));
     date_ = new shell::ui::JalaliDateEdit(this);
     date_->setObjectName("txtFDate");
+    date_->setMaximumWidth(180);
     entry->addWidget(date_);
     entry->addSpacing(24);
     entry->addWidget(new QLabel("شيفت کاري :", this));

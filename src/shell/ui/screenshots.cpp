@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTextStream>
 #include <QTimer>
 
@@ -123,6 +124,8 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         shifts->selectRow(0);
         shifts->edit();
         ok &= save(&window, dir, "shifts");
+        shifts->pages()->setCurrentIndex(2);
+        ok &= save(&window, dir, "shift-rows");
         shifts->cancel();
     }
     window.runCommand("BtnMultiplier");
