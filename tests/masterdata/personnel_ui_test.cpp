@@ -401,9 +401,10 @@ private slots:
         QCOMPARE(bands.rows()->rowCount(), 0);
 
         db_->exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) VALUES "
-                  "('00000001', "
-                  "'a', 'b')");
+                  "('00000001', 'a', 'b'), ('00000002', 'c', 'd')");
         ShiftDaysWindow days(*db_);
+        days.setProperty("quietMessages", true);
+        QSignalSpy dayMessages(&days, &MasterAndRowsWindow::messageShown);
         QVERIFY(days.chooseMaster(0));
         QVERIFY(days.rows()->setCell(0, kDayDateField, "1403/07/09"));
         QVERIFY(days.rows()->setCell(0, "ShiftMasterId", 2));
@@ -419,6 +420,20 @@ private slots:
         const int dateColumn = days.rows()->columnOf(kDayDateField);
         QCOMPARE(days.rows()->grid()->model()->index(0, dateColumn).data().toString(), QString());
         QCOMPARE(days.rows()->grid()->model()->index(1, dateColumn).data().toString(), QString("1403/07/09"));
+
+        // A refused day keeps the cursor, and its employee stays chosen.
+        const int first = days.chosenKey();
+        QVERIFY(days.rows()->setCell(2, kDayDateField, "1403/07/32"));
+        QVERIFY(!days.rows()->postRow());
+        QCOMPARE(
+            lastMessage(dayMessages), QString::fromUtf8(kWrongDateMessage.data(), kWrongDateMessage.size()));
+        QVERIFY(!days.chooseMaster(1));
+        QCOMPARE(days.chosenKey(), first);
+        QVERIFY(days.rows()->setCell(2, kDayDateField, "1403/07/30"));
+        QVERIFY(days.chooseMaster(1));
+        QVERIFY(days.chosenKey() != first);
+        QCOMPARE(days.rows()->rowCount(), 0);
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOShifPersonDay"), 3);
     }
 
     // A person, two shifts, a band and a day's assignment made in the windows

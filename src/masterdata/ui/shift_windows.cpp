@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -404,6 +405,13 @@ MasterAndRowsWindow::MasterAndRowsWindow(QString title, QStringList headers, QWi
             chosen_ = current.isValid() ? masterRows_->item(current.row(), 0)->data(Qt::UserRole).toInt() : 0;
             showRowsOf(chosen_);
         });
+}
+
+bool MasterAndRowsWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::DynamicPropertyChange && rows_)
+        rows_->setProperty("quietMessages", property("quietMessages"));
+    return QWidget::event(event);
 }
 
 void MasterAndRowsWindow::setRows(shell::ui::GridEditWindow* rows)

@@ -79,6 +79,8 @@ signals:
 
 protected:
     MasterAndRowsWindow(QString title, QStringList headers, QWidget* parent);
+    // Passes quietMessages on to the row grid.
+    bool event(QEvent* event) override;
     // Builds the row grid once the derived window is ready.
     void setRows(shell::ui::GridEditWindow* rows);
     // The masters: key, then the shown columns.
