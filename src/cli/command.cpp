@@ -143,6 +143,8 @@ const std::vector<Command>& allCommands()
         addLeaveCommands(list);
         addPunchCommand(list);
         addReportCommands(list);
+        addPersonnelCommands(list);
+        addShiftCommands(list);
         return list;
     }();
     return commands;

@@ -99,5 +99,7 @@ void addReportCommands(std::vector<Command>& commands);
 void addOrganisationCommands(std::vector<Command>& commands);
 void addLeaveCommands(std::vector<Command>& commands);
 void addPunchCommand(std::vector<Command>& commands);
+void addPersonnelCommands(std::vector<Command>& commands);
+void addShiftCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

@@ -141,7 +141,8 @@ std::vector<TableDef> buildTables()
     t.push_back(table("IOMOSHAKHASATSAZMAN",
         {identity(Int("MOSHAKHASATSAZMANID")), VarChar("MOSHAKHASATSAZMANCODE", 100),
             VarChar("MOSHAKHASATSAZMANNAME", 250), VarChar("MOSHAKHASATSAZMANTEL", 250),
-            Text("MOSHAKHASATSAZMANADDRESS"), Image("Logo"), VarChar("TimeOfDay", 5), Int("MinutOfDay")}));
+            Text("MOSHAKHASATSAZMANADDRESS"), Image("Logo"), VarChar("TimeOfDay", 5), Int("MinutOfDay"),
+            NVarChar("WebDefaultPassword", 50)}));
 
     t.push_back(table("IOPERSONELS",
         {identity(Int("PERSONELSID")), Int("IOSARBAZIID"), Int("MAHALEZENDEGI"), Int("GROUPSID"),

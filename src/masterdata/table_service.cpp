@@ -170,7 +170,7 @@ void MasterDetailService::afterWrite(const Record&, const QVariant& key, bool is
         return;
     if (detail_.key.isEmpty()) {
         if (!isNew)
-            beforeRemove(key);
+            clearDetails(key);
         db::BatchInsert insert(database(), detail_.table, QStringList{detail_.link} + detail_.columns);
         for (const Record& r : *pending_) {
             QVariantList values{key};
@@ -222,6 +222,11 @@ void MasterDetailService::afterWrite(const Record&, const QVariant& key, bool is
 }
 
 void MasterDetailService::beforeRemove(const QVariant& key)
+{
+    clearDetails(key);
+}
+
+void MasterDetailService::clearDetails(const QVariant& key)
 {
     QSqlQuery clear = database().prepare("DELETE FROM " + detail_.table + " WHERE " + detail_.link + " = ?");
     clear.addBindValue(key);

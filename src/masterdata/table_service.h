@@ -37,6 +37,20 @@ public:
     using UserError::UserError;
 };
 
+// A refusal about one field: the window puts the cursor into its box.
+class FieldRefusal : public UserError {
+public:
+    FieldRefusal(QString column, const std::string& message)
+        : UserError(message)
+        , column_(std::move(column))
+    {
+    }
+    const QString& column() const { return column_; }
+
+private:
+    QString column_;
+};
+
 // Checks and stores the rows of one table. Every save and removal is one
 // transaction; every value is bound. The window and the command line call
 // the same service, so both refuse the same input with the same message.
@@ -111,6 +125,10 @@ protected:
     virtual void checkMaster(Record& record, bool isNew);
 
 private:
+    // Replacing the rows of a save goes through here, not through
+    // beforeRemove, which a service may extend for removals only.
+    void clearDetails(const QVariant& key);
+
     DetailTable detail_;
     std::optional<QList<Record>> pending_;
 };

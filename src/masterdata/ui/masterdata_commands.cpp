@@ -2,6 +2,8 @@
 
 #include "masterdata/ui/calendar_windows.h"
 #include "masterdata/ui/organisation_windows.h"
+#include "masterdata/ui/personnel_window.h"
+#include "masterdata/ui/shift_windows.h"
 #include "masterdata/ui/simple_editor.h"
 #include "shell/ui/command_registry.h"
 
@@ -15,6 +17,7 @@ using shell::ui::CommandPage;
 
 constexpr const char* kDefinitions = "تعاريف";
 constexpr const char* kShifts = "شيفت";
+constexpr const char* kAttendance = "حضوروغياب";
 
 // A command that opens a window in the main area.
 CommandDef opener(const QString& id, const QString& caption, const QString& group, db::Right right,
@@ -54,6 +57,14 @@ void RegisterMasterDataCommands(shell::ui::CommandRegistry& registry)
         [](db::Database& db) { return new DayKindsWindow(db); }));
     registry.add(opener("BtnDefineCalender", "تقويم", kShifts, db::Right::Shift,
         [](db::Database& db) { return new CalendarWindow(db); }));
+    registry.add(opener("BtnPersonelsDefine", "پرسنلي", kDefinitions, db::Right::Personnel,
+        [](db::Database& db) { return new PersonnelWindow(db); }));
+    registry.add(opener("BtnStaticShift", "شيفت ها", kShifts, db::Right::Shift,
+        [](db::Database& db) { return new ShiftsWindow(db); }));
+    registry.add(opener("BtnVariableShift", "شيفت پرسنل در روزهاي خاص", kShifts, db::Right::Shift,
+        [](db::Database& db) { return new ShiftDaysWindow(db); }));
+    registry.add({"BtnMultiplier", "ضرايب", kAttendance, CommandPage::Commands, {},
+        [](CommandHost& host) { host.showInArea(new BandsWindow(host.database())); }, {}, false});
 }
 
 } // namespace qelvan::masterdata::ui

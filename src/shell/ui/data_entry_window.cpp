@@ -169,6 +169,11 @@ void DataEntryWindow::buildDetails()
                 line->setValidator(new QIntValidator(line));
             if (f.maxLength > 0)
                 line->setMaxLength(f.maxLength);
+            if (!f.inputMask.isEmpty()) {
+                // Digits and separators read left to right, even in a right-to-left window.
+                line->setLayoutDirection(Qt::LeftToRight);
+                line->setInputMask(f.inputMask);
+            }
             editor = line;
             form->addRow(f.caption, editor);
         }
@@ -266,9 +271,9 @@ void DataEntryWindow::fillEditors(const Record& record)
         else if (auto* box = qobject_cast<QComboBox*>(w))
             box->setCurrentIndex(v.isNull() ? -1 : box->findData(v.toString()));
         else if (auto* memo = qobject_cast<QPlainTextEdit*>(w))
-            memo->setPlainText(v.toString());
+            memo->setPlainText(v.isNull() ? QString() : v.toString());
         else if (auto* line = qobject_cast<QLineEdit*>(w))
-            line->setText(v.toString());
+            line->setText(v.isNull() ? QString() : v.toString()); // a NULL number is an empty box, not 0
     }
 }
 
@@ -310,7 +315,7 @@ QString DataEntryWindow::shownText(const FieldDef& field, const QVariant& value)
         return value.isNull() ? QString() : ColorBox::nameOf(value.toInt());
     if (field.kind == FieldKind::Bool)
         return value.toInt() != 0 ? "✓" : QString();
-    return value.toString();
+    return value.isNull() ? QString() : value.toString();
 }
 
 Record DataEntryWindow::readEditors() const
@@ -362,8 +367,9 @@ void DataEntryWindow::onPageChanged(int page)
 {
     if (switching_ || tag != 0)
         return;
-    // By hand: to the details edits the row, to the list drops a pending change.
-    if (page == DetailsPage && mode_ != Inserting && mode_ != Editing)
+    // By hand: to the details (or a further page of a derived window) edits
+    // the row, to the list drops a pending change.
+    if (page >= DetailsPage && mode_ != Inserting && mode_ != Editing)
         edit();
     else if (page == ListPage && mode_ != Browsing)
         cancel();

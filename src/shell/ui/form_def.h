@@ -30,6 +30,7 @@ struct FieldDef {
     masterdata::Lookup lookup = {}; // for FieldKind::Lookup
     bool readOnlyOnEdit = false; // typed only for a new row (a key the user gives)
     QStringList options = {}; // for FieldKind::Options
+    QString inputMask = {}; // of a typed box, as QLineEdit takes it
 };
 
 // What a data-entry window shows of its service's rows.

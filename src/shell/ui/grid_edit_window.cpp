@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -114,7 +115,7 @@ public:
     {
         if (db::IsBlank(value))
             return {};
-        if (field.kind == FieldKind::Lookup) {
+        if (field.kind == FieldKind::Lookup || field.kind == FieldKind::Options) {
             for (const masterdata::Choice& c : choices.value(field.column))
                 if (c.id.toString() == value.toString())
                     return c.text;
@@ -154,6 +155,7 @@ public:
             return ok ? std::optional<QVariant>(n) : std::nullopt;
         }
         case FieldKind::Lookup:
+        case FieldKind::Options:
             if (db::IsBlank(value))
                 return QVariant();
             for (const masterdata::Choice& c : choices.value(field.column))
@@ -166,6 +168,10 @@ public:
         }
         default: {
             const QString text = value.toString().trimmed();
+            // A masked box never typed into holds only its separators.
+            if (!field.inputMask.isEmpty()
+                && !std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+                return QVariant();
             return QVariant(field.maxLength > 0 ? text.left(field.maxLength) : text);
         }
         }
@@ -303,6 +309,7 @@ public:
             editor = new JalaliDateEdit(parent);
             break;
         case FieldKind::Lookup:
+        case FieldKind::Options:
         case FieldKind::Color: {
             QComboBox* box = f.kind == FieldKind::Color ? new ColorBox(parent) : new QComboBox(parent);
             for (const masterdata::Choice& c : model_.choices.value(f.column))
@@ -318,6 +325,10 @@ public:
                 line->setValidator(new QIntValidator(line));
             if (f.maxLength > 0)
                 line->setMaxLength(f.maxLength);
+            if (!f.inputMask.isEmpty()) {
+                line->setLayoutDirection(Qt::LeftToRight);
+                line->setInputMask(f.inputMask);
+            }
             editor = line;
         }
         }
@@ -690,6 +701,12 @@ void GridEditWindow::refresh()
 void GridEditWindow::loadChoices()
 {
     for (const FieldDef& f : model_->fields) {
+        if (f.kind == FieldKind::Options) {
+            QList<masterdata::Choice> choices;
+            for (int i = 0; i < f.options.size(); ++i)
+                choices << masterdata::Choice{i, f.options[i]};
+            model_->choices.insert(f.column, choices);
+        }
         if (f.kind != FieldKind::Lookup)
             continue;
         QList<masterdata::Choice> choices;

@@ -2,6 +2,7 @@
 
 #include "shell/ui/data_entry_window.h"
 
+class QStandardItem;
 class QStandardItemModel;
 class QTableView;
 
@@ -23,17 +24,30 @@ public:
     QList<Record> detailRows() const;
     void addDetailRow(const Record& values = {});
     void removeDetailRow(int row);
+    // A new line at the end of the grid, as its button adds it: only when
+    // beforeDetailInsert lets it. True when the line was added.
+    bool insertDetailRow();
+    // The grid column showing a detail field, -1 when there is none.
+    int detailColumn(const QString& column) const;
+    // Sets a cell as an edit does: a look-up or an option by its key, a check
+    // box by 0 / 1, a typed cell by its text.
+    void setDetailCell(int row, const QString& column, const QVariant& value);
 
 protected:
     void beforeInsert(Record& record) override;
     void beforeEdit(Record& record) override;
     void save(Record& record) override;
+    // Before a new detail line is added; false stops it.
+    virtual bool beforeDetailInsert() { return true; }
     masterdata::MasterDetailService& detailService() const;
 
 private:
     void loadDetails(const QVariant& key);
+    void loadChoices();
+    void setItem(QStandardItem* item, const FieldDef& field, const QVariant& value) const;
 
     QList<FieldDef> detailFields_;
+    QMap<QString, QList<masterdata::Choice>> choices_;
     QStandardItemModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
 };

@@ -4,6 +4,9 @@
 #include "masterdata/ui/leave_windows.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
+#include "masterdata/shifts.h"
+#include "masterdata/ui/personnel_window.h"
+#include "masterdata/ui/shift_windows.h"
 #include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/jalali_month_grid.h"
@@ -121,6 +124,44 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         window.runCommand(command);
         ok &= save(&window, dir, name);
     }
+    // Employees and shifts on their details pages, with the demo's first rows.
+    window.runCommand("BtnPersonelsDefine");
+    if (auto* personnel = window.findChild<masterdata::ui::PersonnelWindow*>()) {
+        ok &= save(&window, dir, "personnel");
+        personnel->setProperty("quietMessages", true);
+        personnel->selectRow(0);
+        personnel->edit();
+        ok &= save(&window, dir, "personnel-details");
+        personnel->cancel();
+    }
+    window.runCommand("BtnStaticShift");
+    if (auto* shifts = window.findChild<masterdata::ui::ShiftsWindow*>()) {
+        shifts->setProperty("quietMessages", true);
+        shifts->selectRow(0);
+        shifts->edit();
+        ok &= save(&window, dir, "shifts");
+        shifts->pages()->setCurrentIndex(2);
+        ok &= save(&window, dir, "shift-rows");
+        shifts->cancel();
+    }
+    window.runCommand("BtnMultiplier");
+    ok &= save(&window, dir, "bands");
+    window.runCommand("BtnVariableShift");
+    if (auto* days = window.findChild<masterdata::ui::ShiftDaysWindow*>()) {
+        // Two days of another shift for the first employee, typed as a clerk would.
+        days->setProperty("quietMessages", true);
+        if (days->chooseMaster(0) && days->rows()->rowCount() == 0) {
+            for (const char* date : {"1403/07/10", "1403/07/11"}) {
+                const int row = days->rows()->rowCount();
+                days->rows()->setCell(row, masterdata::kDayDateField, date);
+                days->rows()->setCell(row, "ShiftMasterId", 2);
+                days->rows()->setCell(row, "Tozih", "جابجايي شيفت");
+                days->rows()->postRow();
+            }
+        }
+        ok &= save(&window, dir, "shift-days");
+    }
+
     // The month view of the first calendar is modal: taken once it shows.
     if (auto* show = window.findChild<QPushButton*>("btnShowCalendar")) {
         QTimer::singleShot(200, [&] {

@@ -1,0 +1,198 @@
+#include "masterdata/personnel_csv.h"
+
+#include "core/user_error.h"
+#include "db/database.h"
+#include "masterdata/csv.h"
+#include "masterdata/personnel.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace qelvan::masterdata {
+
+namespace {
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+// A header cell as the column it names; empty when it names none.
+QString columnNamed(const QString& header)
+{
+    const QString name = header.trimmed();
+    if (const PersonnelColumn* c = FindPersonnelColumn(name))
+        return c->column;
+    for (const char* extra : {kShiftField, kGroupCodeColumn})
+        if (name.compare(extra, Qt::CaseInsensitive) == 0)
+            return extra;
+    return {};
+}
+
+QStringList readHeader(const CsvRecord& header)
+{
+    static const QStringList notFromFiles{
+        "PERSONELSID", "PERSONELSAX", "PERSONELSFINGER0", "PERSONELSFINGER1", "PERSONELSFINGER2"};
+    QStringList columns;
+    for (const QString& cell : header.fields) {
+        const QString name = cell.trimmed();
+        for (const QString& refused : notFromFiles)
+            if (name.compare(refused, Qt::CaseInsensitive) == 0)
+                throw UserError(text(QString("ستون %1 را نمي توان از فايل وارد کرد").arg(refused)));
+        const QString column = columnNamed(name);
+        if (column.isEmpty())
+            throw UserError(text(QString("ستون ناشناخته در سطر عنوان: %1").arg(name)));
+        if (columns.contains(column))
+            throw UserError(text(QString("ستون %1 دو بار در سطر عنوان آمده است").arg(column)));
+        columns << column;
+    }
+    for (const char* required : {"PERSONELSCODE", "PERSONELSFIRSTNAME", "PERSONELSLASTNAMES"})
+        if (!columns.contains(required))
+            throw UserError(text(QString("ستون %1 در سطر عنوان نيست").arg(required)));
+    return columns;
+}
+
+// The keys each look-up of the file may take, read once.
+QHash<QString, QSet<QString>> lookupKeys(db::Database& db, const QStringList& columns)
+{
+    QHash<QString, QSet<QString>> keys;
+    for (const QString& column : columns) {
+        const PersonnelColumn* c = FindPersonnelColumn(column);
+        if (!c || c->kind != PersonnelKind::Choice)
+            continue;
+        QSqlQuery q = db.prepare("SELECT " + c->lookup.key + " FROM " + c->lookup.table);
+        db::Database::run(q);
+        QSet<QString>& set = keys[column];
+        while (q.next())
+            set.insert(q.value(0).toString());
+    }
+    return keys;
+}
+
+QHash<QString, int> groupsByCode(db::Database& db)
+{
+    QHash<QString, int> groups;
+    QSqlQuery q = db.prepare("SELECT GROUPSCODE, GROUPSID FROM IOGROUPS ORDER BY GROUPSID");
+    db::Database::run(q);
+    while (q.next()) {
+        const QString code = q.value(0).toString().trimmed();
+        if (!code.isEmpty() && !groups.contains(code))
+            groups.insert(code, q.value(1).toInt());
+    }
+    return groups;
+}
+
+} // namespace
+
+PersonnelImport ImportPersonnel(
+    db::Database& db, const QByteArray& file, const punches::MarkerCards& markers, bool dryRun)
+{
+    const QString content = DecodeTextFile(file);
+    const QList<CsvRecord> records = ParseCsv(content, CsvDelimiter(content));
+    if (records.isEmpty())
+        throw UserError("فايل سطر عنوان ندارد");
+    const QStringList columns = readHeader(records.first());
+    const QHash<QString, QSet<QString>> keys = lookupKeys(db, columns);
+    const QHash<QString, int> groups = groupsByCode(db);
+
+    PersonnelService service(db, markers);
+    PersonnelImport result;
+    QList<Record> employees;
+    QHash<QString, int> lineOfCode;
+    for (qsizetype i = 1; i < records.size(); ++i) {
+        const CsvRecord& row = records[i];
+        ++result.rows;
+        try {
+            if (row.fields.size() != columns.size())
+                throw UserError(text(QString("اين سطر %1 ستون دارد و سطر عنوان %2 ستون")
+                                         .arg(row.fields.size())
+                                         .arg(columns.size())));
+            Record r;
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                r.insert(columns[c], row.fields[c]);
+            if (!r.contains(kShiftField))
+                r.insert(kShiftField, 0);
+            const QString group = r.take(kGroupCodeColumn).toString().trimmed();
+            if (!group.isEmpty()) {
+                if (!groups.contains(group))
+                    throw UserError(text(QString("گروهي با کد %1 وجود ندارد").arg(group)));
+                r.insert("GROUPSID", groups.value(group));
+            }
+            service.validate(r, true);
+            for (auto k = keys.begin(); k != keys.end(); ++k) {
+                const QVariant v = r.value(k.key());
+                if (!v.isNull() && !k.value().contains(v.toString()))
+                    throw UserError(text(QString("در فهرست %1 رديفي با شناسه %2 نيست")
+                                             .arg(FindPersonnelColumn(k.key())->caption, v.toString())));
+            }
+            const QString code = r.value("PERSONELSCODE").toString();
+            if (lineOfCode.contains(code))
+                throw UserError(
+                    text(QString("%1 (سطر %2)").arg(kDuplicateCodeMessage).arg(lineOfCode.value(code))));
+            lineOfCode.insert(code, row.line);
+            employees << r;
+        } catch (const UserError& e) {
+            result.refused << RefusedRow{row.line, QString::fromStdString(e.message())};
+        }
+    }
+    if (!result.refused.isEmpty() || dryRun)
+        return result;
+
+    db::Transaction tx(db);
+    for (Record& r : employees) {
+        service.save(r, true);
+        ++result.stored;
+    }
+    tx.commit();
+    return result;
+}
+
+QStringList PersonnelFileColumns()
+{
+    QStringList columns;
+    for (const PersonnelColumn& c : PersonnelColumns())
+        if (c.kind != PersonnelKind::Secret)
+            columns << c.column;
+    columns << kGroupCodeColumn << kShiftField;
+    return columns;
+}
+
+QByteArray ExportPersonnel(db::Database& db, int* rows)
+{
+    const QStringList columns = PersonnelFileColumns();
+    QHash<int, QString> groupCodes;
+    {
+        QSqlQuery q = db.prepare("SELECT GROUPSID, GROUPSCODE FROM IOGROUPS");
+        db::Database::run(q);
+        while (q.next())
+            groupCodes.insert(q.value(0).toInt(), q.value(1).toString().trimmed());
+    }
+    PersonnelService service(db, {});
+    QString out;
+    QStringList line;
+    for (const QString& c : columns)
+        line << CsvField(c);
+    out += line.join(',') + "\r\n";
+    const QList<Record> employees = service.load();
+    if (rows)
+        *rows = int(employees.size());
+    for (const Record& r : employees) {
+        line.clear();
+        for (const QString& c : columns) {
+            QString value;
+            if (c == kGroupCodeColumn)
+                value = r.value("GROUPSID").isNull() ? QString()
+                                                     : groupCodes.value(r.value("GROUPSID").toInt());
+            else if (c == kShiftField)
+                value = r.value(kShiftField).isNull() ? QString("0") : r.value(kShiftField).toString();
+            else if (!r.value(c).isNull())
+                value = r.value(c).toString();
+            line << CsvField(value);
+        }
+        out += line.join(',') + "\r\n";
+    }
+    return "\xEF\xBB\xBF" + out.toUtf8();
+}
+
+} // namespace qelvan::masterdata

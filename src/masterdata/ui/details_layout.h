@@ -1,0 +1,18 @@
+#pragma once
+
+#include <functional>
+
+class QWidget;
+
+namespace qelvan::shell::ui {
+class DataEntryWindow;
+}
+
+namespace qelvan::masterdata::ui {
+
+// Lays a data-entry window's details page out anew: `build` places the
+// window's editors (they move onto the new page with the layout it sets) and
+// captions of its own; the page the framework made goes.
+void RelayDetails(shell::ui::DataEntryWindow& window, const std::function<void(QWidget* page)>& build);
+
+} // namespace qelvan::masterdata::ui
