@@ -7,7 +7,7 @@
 #include "masterdata/ui/leave_windows.h"
 #include "shell/ui/application.h"
 #include "shell/ui/jalali_date_edit.h"
-#include "support/test_database.h"
+#include "support/row_database.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,8 +26,6 @@ using namespace qelvan::masterdata;
 using namespace qelvan::masterdata::ui;
 using qelvan::testing::ScratchDatabase;
 using qelvan::testing::TestEngine;
-
-Q_DECLARE_METATYPE(TestEngine)
 
 namespace {
 
@@ -99,28 +97,17 @@ class LeaveUiTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> scratch_;
-    std::unique_ptr<db::Database> db_;
+    qelvan::testing::RowDatabase db_;
 
     bool openEngine()
     {
-        QFETCH(TestEngine, engine);
-        db_.reset();
-        scratch_.reset();
-        if (!qelvan::testing::EngineAvailable(engine))
+        if (!db_.open())
             return false;
-        scratch_ = std::make_unique<ScratchDatabase>(engine);
-        db_ = std::make_unique<db::Database>(scratch_->open());
         fixture();
         return true;
     }
 
-    static void engines()
-    {
-        QTest::addColumn<TestEngine>("engine");
-        QTest::newRow("sqlite") << TestEngine::SQLite;
-        QTest::newRow("postgresql") << TestEngine::PostgreSQL;
-    }
+    static void engines() { qelvan::testing::AddEngineRows(); }
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
@@ -205,11 +192,7 @@ private:
     }
 
 private slots:
-    void cleanup()
-    {
-        db_.reset();
-        scratch_.reset();
-    }
+    void cleanup() { db_.reset(); }
 
     void leaveWindowKeepsOverlapsAndLimits_data() { engines(); }
     void leaveWindowKeepsOverlapsAndLimits()

@@ -7,7 +7,7 @@
 #include "masterdata/ui/organisation_windows.h"
 #include "shell/ui/application.h"
 #include "shell/ui/jalali_month_grid.h"
-#include "support/test_database.h"
+#include "support/row_database.h"
 
 #include <QApplication>
 #include <QImage>
@@ -32,25 +32,17 @@ using namespace qelvan::masterdata::ui;
 using qelvan::testing::ScratchDatabase;
 using qelvan::testing::TestEngine;
 
-Q_DECLARE_METATYPE(TestEngine)
-
 class MasterDataUiTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> scratch_;
-    std::unique_ptr<db::Database> db_;
+    qelvan::testing::RowDatabase db_;
 
     // A fresh database of the row's engine; false (and skipped) without a server.
     bool openEngine()
     {
-        QFETCH(TestEngine, engine);
-        db_.reset();
-        scratch_.reset();
-        if (!qelvan::testing::EngineAvailable(engine))
+        if (!db_.open())
             return false;
-        scratch_ = std::make_unique<ScratchDatabase>(engine);
-        db_ = std::make_unique<db::Database>(scratch_->open());
         return true;
     }
 
@@ -63,12 +55,7 @@ private:
         return q.value(0).toInt();
     }
 
-    static void engines()
-    {
-        QTest::addColumn<TestEngine>("engine");
-        QTest::newRow("sqlite") << TestEngine::SQLite;
-        QTest::newRow("postgresql") << TestEngine::PostgreSQL;
-    }
+    static void engines() { qelvan::testing::AddEngineRows(); }
 
     // Inserts a calendar through the window as typed; the key, or 0 when refused.
     static bool addCalendar(CalendarWindow& w, const QString& year)
@@ -134,11 +121,7 @@ private:
     }
 
 private slots:
-    void cleanup()
-    {
-        db_.reset();
-        scratch_.reset();
-    }
+    void cleanup() { db_.reset(); }
 
     void calendarWindowGeneratesTheYearAndGuardsIt_data() { engines(); }
     void calendarWindowGeneratesTheYearAndGuardsIt()

@@ -15,7 +15,7 @@
 #include "shell/ui/application.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/month_view_dialog.h"
-#include "support/test_database.h"
+#include "support/row_database.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,8 +39,6 @@ using namespace qelvan::masterdata::ui;
 using qelvan::shell::ui::DataEntryWindow;
 using qelvan::testing::ScratchDatabase;
 using qelvan::testing::TestEngine;
-
-Q_DECLARE_METATYPE(TestEngine)
 
 namespace {
 
@@ -73,18 +71,12 @@ class PersonnelUiTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> scratch_;
-    std::unique_ptr<db::Database> db_;
+    qelvan::testing::RowDatabase db_;
 
     bool openEngine()
     {
-        QFETCH(TestEngine, engine);
-        db_.reset();
-        scratch_.reset();
-        if (!qelvan::testing::EngineAvailable(engine))
+        if (!db_.open())
             return false;
-        scratch_ = std::make_unique<ScratchDatabase>(engine);
-        db_ = std::make_unique<db::Database>(scratch_->open());
         return true;
     }
 
@@ -105,12 +97,7 @@ private:
                 * 24 * 60));
     }
 
-    static void engines()
-    {
-        QTest::addColumn<TestEngine>("engine");
-        QTest::newRow("sqlite") << TestEngine::SQLite;
-        QTest::newRow("postgresql") << TestEngine::PostgreSQL;
-    }
+    static void engines() { qelvan::testing::AddEngineRows(); }
 
     static bool addEmployee(PersonnelWindow& w, const QString& code, const QString& first = "علي",
         const QString& last = "احمدي", const QVariant& shift = {})
@@ -156,11 +143,7 @@ private:
     }
 
 private slots:
-    void cleanup()
-    {
-        db_.reset();
-        scratch_.reset();
-    }
+    void cleanup() { db_.reset(); }
 
     void codesAreCheckedInOrderAndPadded_data() { engines(); }
     void codesAreCheckedInOrderAndPadded()

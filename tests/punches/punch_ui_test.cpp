@@ -11,7 +11,7 @@
 #include "punches/ui/punch_window.h"
 #include "shell/ui/application.h"
 #include "shell/ui/jalali_date_edit.h"
-#include "support/test_database.h"
+#include "support/row_database.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,8 +32,6 @@ using namespace qelvan::punches::ui;
 using qelvan::testing::ScratchDatabase;
 using qelvan::testing::TestEngine;
 
-Q_DECLARE_METATYPE(TestEngine)
-
 namespace {
 
 constexpr int kWait = 60'000; // a worker's end; never reached when all is well
@@ -47,27 +45,16 @@ class PunchUiTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<ScratchDatabase> scratch_;
-    std::unique_ptr<db::Database> db_;
+    qelvan::testing::RowDatabase db_;
 
     bool openEngine()
     {
-        QFETCH(TestEngine, engine);
-        db_.reset();
-        scratch_.reset();
-        if (!qelvan::testing::EngineAvailable(engine))
+        if (!db_.open())
             return false;
-        scratch_ = std::make_unique<ScratchDatabase>(engine);
-        db_ = std::make_unique<db::Database>(scratch_->open());
         return true;
     }
 
-    static void engines()
-    {
-        QTest::addColumn<TestEngine>("engine");
-        QTest::newRow("sqlite") << TestEngine::SQLite;
-        QTest::newRow("postgresql") << TestEngine::PostgreSQL;
-    }
+    static void engines() { qelvan::testing::AddEngineRows(); }
 
     void exec(const QString& sql, const QVariantList& values = {})
     {
@@ -164,11 +151,7 @@ private:
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
-    void cleanup()
-    {
-        db_.reset();
-        scratch_.reset();
-    }
+    void cleanup() { db_.reset(); }
 
     void clearingADaysTimesRemovesAllItsPunches_data() { engines(); }
     void clearingADaysTimesRemovesAllItsPunches()
