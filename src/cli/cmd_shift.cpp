@@ -110,15 +110,8 @@ int runShift(Context& ctx, const QStringList& rawArgs)
             ctx.out << "ثبت شد: " << number << '\n';
         return kExitOk;
     }
-    if (action == "delete" && p.size() == 2) {
-        RequireConfirmation(args);
-        const int number = PositiveId(p[1]);
-        RowWithKey(service, number);
-        service.remove(number);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << number << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 2)
+        return RemoveRow(ctx, args, service, p[1]);
     throw UsageError{};
 }
 
@@ -152,20 +145,10 @@ int runBand(Context& ctx, const QStringList& rawArgs)
         masterdata::Record r{{"Type", args.value("--type")}, {"Zarib", args.value("--zarib")},
             {"minT", args.value("--from")}, {"maxT", args.value("--to")}, {"Const", args.value("--const")},
             {"IsPelekani", args.has("--stepwise") ? 1 : 0}, {"tozih", args.value("--note")}};
-        const QVariant key = service.save(r, true);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << key.toInt() << '\n';
-        return kExitOk;
+        return SaidStored(ctx, service.save(r, true));
     }
-    if (action == "delete" && p.size() == 2) {
-        RequireConfirmation(args);
-        const int id = PositiveId(p[1]);
-        RowWithKey(service, id);
-        service.remove(id);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << id << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 2)
+        return RemoveRow(ctx, args, service, p[1]);
     throw UsageError{};
 }
 
@@ -196,20 +179,10 @@ int runShiftDay(Context& ctx, const QStringList& rawArgs)
     if (action == "add" && p.size() == 1) {
         masterdata::Record r{{masterdata::kDayDateField, args.value("--date")},
             {"ShiftMasterId", args.value("--shift")}, {"Tozih", args.value("--note")}};
-        const QVariant key = service.save(r, true);
-        if (!ctx.quiet)
-            ctx.out << "ثبت شد: " << key.toInt() << '\n';
-        return kExitOk;
+        return SaidStored(ctx, service.save(r, true));
     }
-    if (action == "delete" && p.size() == 2) {
-        RequireConfirmation(args);
-        const int id = PositiveId(p[1]);
-        RowWithKey(service, id);
-        service.remove(id);
-        if (!ctx.quiet)
-            ctx.out << "حذف شد: " << id << '\n';
-        return kExitOk;
-    }
+    if (action == "delete" && p.size() == 2)
+        return RemoveRow(ctx, args, service, p[1]);
     throw UsageError{};
 }
 

@@ -34,7 +34,8 @@ Product multiply(uint64_t a, uint64_t b)
 int64_t mulDivRounded(int64_t a, int64_t b, int64_t d)
 {
     const bool negative = (a < 0) != (b < 0);
-    const auto magnitude = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
+    const auto magnitude
+        = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
     const Product p = multiply(magnitude(a), magnitude(b));
     const auto divisor = static_cast<uint64_t>(d);
     if (p.high >= divisor)

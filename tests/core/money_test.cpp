@@ -28,8 +28,8 @@ TEST(Money, ParsesWhatClerksType)
         ASSERT_TRUE(m) << c.text;
         EXPECT_EQ(m->units(), c.units) << c.text;
     }
-    for (const char* bad : {"", "-", "1.23456", "12a", "1,,000", ",100", "100,", "1.", "1.2.3", "--1",
-             "123456789012345"})
+    for (const char* bad :
+        {"", "-", "1.23456", "12a", "1,,000", ",100", "100,", "1.", "1.2.3", "--1", "123456789012345"})
         EXPECT_FALSE(Money::parse(bad)) << bad;
 }
 
@@ -62,7 +62,8 @@ TEST(Money, ProductsAndSharesStayExact)
     EXPECT_EQ(Money::fromUnits(2).scaled(1, 3), Money::fromUnits(1));
     EXPECT_EQ(Money::fromUnits(10).scaled(-1, 4), Money::fromUnits(-3));
     // A product far beyond 64 bits on the way still divides back exactly.
-    EXPECT_EQ(Money::fromWhole(900'000'000'000).scaled(1'000'000, 1'000'000), Money::fromWhole(900'000'000'000));
+    EXPECT_EQ(
+        Money::fromWhole(900'000'000'000).scaled(1'000'000, 1'000'000), Money::fromWhole(900'000'000'000));
     EXPECT_THROW(Money::fromWhole(900'000'000'000).scaled(1'000'000, 1), std::overflow_error);
     EXPECT_THROW(Money::fromWhole(1).scaled(1, 0), std::domain_error);
     EXPECT_EQ(Money::fromWhole(3) + Money::fromWhole(4) - Money::fromWhole(10), Money::fromWhole(-3));

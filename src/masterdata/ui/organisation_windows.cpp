@@ -1,6 +1,7 @@
 #include "masterdata/ui/organisation_windows.h"
 
 #include "core/user_error.h"
+#include "shell/ui/picture_file.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -119,19 +120,12 @@ QLineEdit* OrganisationWindow::field(const QString& column) const
 
 bool OrganisationWindow::loadLogo(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
+    const QByteArray logo = shell::ui::ReadPictureFile(path, kLogoSide, "PNG");
+    if (logo.isEmpty()) {
         showMessage("اين فايل تصوير نيست: " + path);
         return false;
     }
-    if (image.width() > kLogoSide || image.height() > kLogoSide)
-        image = image.scaled(kLogoSide, kLogoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QBuffer buffer(&logo_);
-    logo_.clear();
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    logo_ = logo;
     showLogo();
     return true;
 }

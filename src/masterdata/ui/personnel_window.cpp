@@ -1,5 +1,7 @@
 #include "masterdata/ui/personnel_window.h"
 
+#include "shell/ui/picture_file.h"
+
 #include "core/user_error.h"
 #include "masterdata/organisation_settings.h"
 #include "masterdata/reference_lists.h"
@@ -319,26 +321,12 @@ void PersonnelWindow::updatePasswordState(bool editing)
 
 bool PersonnelWindow::loadPhoto(const QString& path)
 {
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    QImage image = reader.read();
-    if (image.isNull()) {
+    const QByteArray photo = shell::ui::ReadPictureFile(path, kPhotoSide, "JPG", kPhotoQuality);
+    if (photo.isEmpty()) {
         showMessage("اين فايل تصوير نيست: " + path);
         return false;
     }
-    if (image.width() > kPhotoSide || image.height() > kPhotoSide)
-        image = image.scaled(kPhotoSide, kPhotoSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    // JPEG has no transparency: what was clear becomes white.
-    if (image.hasAlphaChannel()) {
-        QImage flat(image.size(), QImage::Format_RGB32);
-        flat.fill(Qt::white);
-        QPainter(&flat).drawImage(0, 0, image);
-        image = flat;
-    }
-    photo_.clear();
-    QBuffer buffer(&photo_);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", kPhotoQuality);
+    photo_ = photo;
     photoChanged_ = true;
     showPhoto();
     return true;

@@ -1,4 +1,5 @@
 #include "punches/ui/import_window.h"
+#include "punches/ui/stop_on_click.h"
 
 #include "core/clock_time.h"
 #include "core/user_error.h"
@@ -39,28 +40,6 @@ QString modeText(int mode)
 {
     return mode == 1 ? "مرخصي" : mode == 2 ? "ماموريت" : QString();
 }
-
-// Either progress bar is also the stop button.
-class StopOnClick : public QObject {
-public:
-    StopOnClick(QWidget* bar, std::function<void()> stop)
-        : QObject(bar)
-        , stop_(std::move(stop))
-    {
-        bar->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            stop_();
-        return false;
-    }
-
-private:
-    std::function<void()> stop_;
-};
 
 QProgressBar* progressBar(const QString& name, QWidget* parent)
 {

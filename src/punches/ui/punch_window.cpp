@@ -1,4 +1,5 @@
 #include "punches/ui/punch_window.h"
+#include "punches/ui/stop_on_click.h"
 
 #include "core/user_error.h"
 #include "db/database.h"
@@ -48,28 +49,6 @@ shell::ui::FormDef punchForm()
              << FieldDef{"CardText", "شماره کارت", FieldKind::Hidden, true};
     return f;
 }
-
-// The progress bar is also the stop button.
-class StopOnClick : public QObject {
-public:
-    StopOnClick(QProgressBar* bar, std::function<void()> stop)
-        : QObject(bar)
-        , stop_(std::move(stop))
-    {
-        bar->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress)
-            stop_();
-        return false;
-    }
-
-private:
-    std::function<void()> stop_;
-};
 
 } // namespace
 
