@@ -145,6 +145,8 @@ const std::vector<Command>& allCommands()
         addReportCommands(list);
         addPersonnelCommands(list);
         addShiftCommands(list);
+        addBackupCommands(list);
+        addSmsCommand(list);
         return list;
     }();
     return commands;

@@ -101,5 +101,7 @@ void addLeaveCommands(std::vector<Command>& commands);
 void addPunchCommand(std::vector<Command>& commands);
 void addPersonnelCommands(std::vector<Command>& commands);
 void addShiftCommands(std::vector<Command>& commands);
+void addBackupCommands(std::vector<Command>& commands);
+void addSmsCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

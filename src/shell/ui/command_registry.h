@@ -58,6 +58,11 @@ public:
     virtual void setWarnings(const QStringList& lines) = 0;
     // Brings the command page or the report page to the front.
     virtual void showPage(CommandPage page) = 0;
+    // Closes every connection of the window to the database (the windows of
+    // the work area with them), runs `work`, and opens the database again;
+    // what `work` throws comes out after the reopening. Throws UserError
+    // while a job runs.
+    virtual void withDatabaseClosed(const std::function<void()>& work) = 0;
 };
 
 // One command of the main window, as its subsystem registers it.
@@ -87,8 +92,13 @@ public:
     // The groups of a page, in the order their first command was added.
     QStringList groups(CommandPage page) const;
 
+    // Work the main window does when it closes, in the order added.
+    void addClosingStep(std::function<void(CommandHost&)> step) { closingSteps_.push_back(std::move(step)); }
+    const std::vector<std::function<void(CommandHost&)>>& closingSteps() const { return closingSteps_; }
+
 private:
     std::vector<CommandDef> commands_;
+    std::vector<std::function<void(CommandHost&)>> closingSteps_;
 };
 
 } // namespace qelvan::shell::ui

@@ -399,7 +399,33 @@ void MainWindow::closeEvent(QCloseEvent* event)
     period.to = selection_->to();
     period.save();
     stopProcess();
+    for (const auto& step : commands_.closingSteps())
+        step(*this);
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::withDatabaseClosed(const std::function<void()>& work)
+{
+    if (busy())
+        throw UserError("تا پايان عمليات در حال اجرا صبر کنيد");
+    // The windows of the work area read through the connection: they go first.
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (sub != commandPage_ && sub != reportPage_)
+            delete sub;
+    {
+        db::Database closed = std::move(db_);
+    }
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    db_ = db::Database::open(endpoint_);
+    establishDayLength();
+    selection_->fillLists(db_);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace qelvan::shell::ui

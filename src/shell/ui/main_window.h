@@ -53,6 +53,7 @@ public:
     void runJob(const QString& title, BackgroundJob::Work work) override;
     void setWarnings(const QStringList& lines) override;
     void showPage(CommandPage page) override;
+    void withDatabaseClosed(const std::function<void()>& work) override;
 
     // Runs a registered command as its button would; false when it is not
     // built or not allowed.

@@ -1,5 +1,6 @@
 #include "shell/ui/screenshots.h"
 
+#include "backup/ui/auto_backup_dialog.h"
 #include "calendar/jalali_day_number.h"
 #include "masterdata/shifts.h"
 #include "masterdata/ui/leave_windows.h"
@@ -15,6 +16,7 @@
 #include "shell/ui/month_view_dialog.h"
 #include "shell/ui/selection_widgets.h"
 #include "shell/ui/small_windows.h"
+#include "sms/ui/sms_settings_window.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -96,6 +98,12 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     monthView.showDate(1403, 7, 15);
     ok &= save(&monthView, dir, "month-view");
     monthView.hide();
+    backup::ui::AutoBackupDialog autoBackup;
+    ok &= save(&autoBackup, dir, "automatic-backup");
+    autoBackup.hide();
+    sms::ui::SmsSettingsWindow smsSettings(window.database());
+    ok &= save(&smsSettings, dir, "sms-settings");
+    smsSettings.hide();
 
     window.show();
     settle();

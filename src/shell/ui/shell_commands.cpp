@@ -1,5 +1,6 @@
 #include "shell/ui/shell_commands.h"
 
+#include "backup/ui/backup_commands.h"
 #include "calc/ui/calc_commands.h"
 #include "core/user_error.h"
 #include "db/schema_setup.h"
@@ -8,6 +9,7 @@
 #include "punches/ui/punch_commands.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
+#include "sms/ui/sms_commands.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -158,6 +160,8 @@ const CommandRegistry& StandardCommands()
         calc::ui::RegisterCalculationCommands(r);
         masterdata::ui::RegisterLeaveCommands(r);
         punches::ui::RegisterPunchCommands(r);
+        backup::ui::RegisterBackupCommands(r);
+        sms::ui::RegisterSmsCommands(r);
         return r;
     }();
     return registry;

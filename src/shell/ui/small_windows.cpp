@@ -1,5 +1,6 @@
 #include "shell/ui/small_windows.h"
 
+#include "backup/ui/copy_progress.h"
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "db/database.h"
@@ -79,6 +80,13 @@ DbSettingsDialog::DbSettingsDialog(const QString& current, QWidget* parent)
     layout->addLayout(fileRow);
     layout->addWidget(server_);
     layout->addLayout(serverForm);
+    auto* copy = new QPushButton("انتقال داده هاي فعلي به اين بانک اطلاعاتي", this);
+    copy->setObjectName("btnCopyData");
+    copy->setToolTip("همه جدول ها در بانک اطلاعاتي جديد يا خالي بالا نوشته مي شوند");
+    copy->setEnabled(!current.trimmed().isEmpty());
+    layout->addWidget(copy);
+    connect(copy, &QPushButton::clicked, this,
+        [this, current] { backup::ui::CopyDatabaseWithProgress(this, current, connectionString()); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText("تاييد");
     buttons->button(QDialogButtonBox::Cancel)->setText("انصراف");

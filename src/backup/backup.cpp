@@ -1,0 +1,145 @@
+#include "backup/backup.h"
+
+#include "backup/backup_engine.h"
+#include "calendar/jalali_day_number.h"
+#include "core/user_error.h"
+#include "db/database.h"
+#include "db/schema_setup.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QUuid>
+
+#include <filesystem>
+
+namespace qelvan::backup {
+
+namespace {
+
+// A name beside the target that no other run uses.
+QString tempBeside(const QString& target)
+{
+    const QFileInfo info(target);
+    return info.dir().filePath(
+        "." + info.fileName() + "." + QUuid::createUuid().toString(QUuid::Id128).left(8) + ".tmp");
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+} // namespace
+
+const QStringList& CoreTables()
+{
+    static const QStringList tables = {"IOPERSONELS", "IOUSERS", "IOFILERECORD", "IOFILEREPORT"};
+    return tables;
+}
+
+void BackupDatabase(db::Database& db, const QString& file)
+{
+    if (file.trimmed().isEmpty())
+        throw UserError(kBackupFailed, "نام فايل پشتيبان داده نشده است");
+    const QFileInfo info(file);
+    if (!info.dir().exists())
+        throw UserError(kBackupFailed, "پوشه وجود ندارد: " + info.absolutePath().toStdString());
+    const QString temp = tempBeside(info.absoluteFilePath());
+    try {
+        BackupEngine::create(db.endpoint().engine)->write(db, temp);
+        std::error_code error;
+        // Replaces an earlier file of the same name in one step.
+        std::filesystem::rename(fsPath(temp), fsPath(info.absoluteFilePath()), error);
+        if (error)
+            throw UserError(kBackupFailed, error.message());
+    } catch (const UserError& e) {
+        QFile::remove(temp);
+        throw UserError(kBackupFailed, e.detail().empty() ? e.message() : e.detail());
+    }
+}
+
+void CheckBackupFile(const db::Endpoint& endpoint, const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        throw UserError(kNotABackup, "file not found: " + file.toStdString());
+    BackupEngine::create(endpoint.engine)->check(file);
+}
+
+void EndOtherSessions(db::Database& db)
+{
+    BackupEngine::create(db.endpoint().engine)->endOtherSessions(db);
+}
+
+void ReplaceDatabase(const db::Endpoint& endpoint, const QString& file)
+{
+    if (!QFileInfo(file).isFile())
+        throw UserError(kNotABackup, "file not found: " + file.toStdString());
+    BackupEngine::create(endpoint.engine)->replace(endpoint, file);
+}
+
+void RestoreDatabase(db::Database& db, const QString& file)
+{
+    const db::Endpoint endpoint = db.endpoint();
+    CheckBackupFile(endpoint, file);
+    EndOtherSessions(db);
+    {
+        db::Database closed = std::move(db);
+    }
+    try {
+        ReplaceDatabase(endpoint, file);
+    } catch (const UserError&) {
+        db = db::Database::open(endpoint);
+        throw;
+    }
+    db = db::Database::open(endpoint);
+    // A backup of an older version gets the tables and columns added since.
+    db::UpgradeSchema(db);
+}
+
+QString AutomaticBackupName(const QDateTime& when)
+{
+    const QDate date = when.date();
+    const int64_t days = QDate(1899, 12, 30).daysTo(date) + 466699;
+    const JalaliDate j = DecodeJalaliDay(days);
+    return QString::asprintf(
+        "%04d%02d%02d_%02d%02d.bak", j.year, j.month, j.day, when.time().hour(), when.time().minute());
+}
+
+QString AutomaticBackupFolder()
+{
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("Backup");
+    if (QDir().mkpath(beside) && QFileInfo(beside).isWritable())
+        return beside;
+    const QString own
+        = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("Backup");
+    QDir().mkpath(own);
+    return own;
+}
+
+bool AutomaticBackupEnabled()
+{
+    QSettings settings("Nardis", "Qelvan");
+    // Missing or unreadable counts as off.
+    return settings.value("AutoBackup", false).toBool();
+}
+
+void SetAutomaticBackupEnabled(bool on)
+{
+    QSettings settings("Nardis", "Qelvan");
+    settings.setValue("AutoBackup", on);
+}
+
+QString TakeAutomaticBackup(db::Database& db, const QDateTime& when, const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw UserError(kBackupFailed, "پوشه پشتيبان ساخته نشد: " + folder.toStdString());
+    const QString file = QDir(folder).filePath(AutomaticBackupName(when));
+    BackupDatabase(db, file);
+    return file;
+}
+
+} // namespace qelvan::backup

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "db/endpoint.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace qelvan::db {
+class Database;
+}
+
+namespace qelvan::backup {
+
+inline constexpr const char* kBackupDone = "عمليات پشتيبان گيري با موفقيت به پايان رسيد.";
+inline constexpr const char* kBackupFailed = "متاسفانه در عمليات پشتيبانگيري خطايي رخ داده است.";
+inline constexpr const char* kRestoreDone = "عمليات بازگرداندن پشتيبان با موفقيت به پايان رسيد.";
+inline constexpr const char* kRestoreFailed
+    = "بازگرداندن پشتيبان انجام نشد؛ بانک اطلاعاتي قبلي دست نخورده باقي ماند.";
+inline constexpr const char* kNotABackup = "اين فايل پشتيبان معتبر اين برنامه نيست";
+inline constexpr const char* kDatabaseInUse
+    = "بانک اطلاعاتي در اختيار برنامه ديگري است؛ آن را ببنديد و دوباره تلاش کنيد";
+inline constexpr const char* kSessionsLeft
+    = "اتصال هاي ديگر به بانک اطلاعاتي قطع نشد (سرور اجازه نداد)؛ آن ها را ببنديد و دوباره تلاش کنيد";
+inline constexpr const char* kAutoBackupFailed = "دسترسي ثبت  نمي باشد";
+
+// A full, consistent copy of the database in `file`, taken while the program
+// runs: the embedded database through SQLite's online backup, a server
+// through pg_dump's custom format. Written beside the target and renamed over
+// it, so a failure leaves any earlier file of that name as it was. Throws
+// UserError.
+void BackupDatabase(db::Database& db, const QString& file);
+
+// Refuses (UserError) a file that is not a sound backup of this program for
+// the endpoint's engine. Changes nothing.
+void CheckBackupFile(const db::Endpoint& endpoint, const QString& file);
+
+// Ends the other sessions on the database where the engine has them and the
+// server allows it; throws UserError(kSessionsLeft) when some stay.
+void EndOtherSessions(db::Database& db);
+
+// Replaces the database with the backup's contents. Every connection to it
+// must be closed. Checks the file first; on any failure the previous
+// database stays as it was. Throws UserError.
+void ReplaceDatabase(const db::Endpoint& endpoint, const QString& file);
+
+// The whole restore for a caller that holds one connection: checks the file,
+// ends other sessions, closes `db`, replaces, reopens it and brings the
+// restored database to the current schema.
+void RestoreDatabase(db::Database& db, const QString& file);
+
+// Automatic backup on closing.
+// "14020517_1425.bak": the Jalali date and the minute of `when`, the name
+// of the file in the Backup folder.
+QString AutomaticBackupName(const QDateTime& when);
+// The Backup folder beside the program when it may be written there, else in
+// this user's data folder; made when missing.
+QString AutomaticBackupFolder();
+// Whether closing backs up (QSettings "Nardis"/"Qelvan", AutoBackup).
+bool AutomaticBackupEnabled();
+void SetAutomaticBackupEnabled(bool on);
+// Takes the automatic backup of this minute (a second one in the same minute
+// replaces the first); returns its path. Throws UserError.
+QString TakeAutomaticBackup(db::Database& db, const QDateTime& when, const QString& folder);
+
+} // namespace qelvan::backup

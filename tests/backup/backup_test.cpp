@@ -1,0 +1,316 @@
+#include "backup/backup.h"
+#include "backup/copy_database.h"
+
+#include "calc/calculation_run.h"
+#include "calendar/jalali_day_number.h"
+#include "core/user_error.h"
+#include "db/database.h"
+#include "demo/demo_data.h"
+#include "reports/report_data.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace qelvan::backup {
+namespace {
+
+using testing::EngineTest;
+using testing::ScratchDatabase;
+using testing::TestEngine;
+
+long long Count(db::Database& db, const QString& sql)
+{
+    QSqlQuery q(db.sql());
+    if (!q.exec(sql) || !q.next())
+        throw std::runtime_error(sql.toStdString());
+    return q.value(0).toLongLong();
+}
+
+void AddPerson(db::Database& db, int id, const QString& lastName)
+{
+    db.exec(QString(
+        "INSERT INTO IOPERSONELS (PERSONELSID, PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) "
+        "VALUES (%1, '%2', 'نام', '%3')")
+                .arg(id)
+                .arg(id, 8, 10, QChar('0'))
+                .arg(lastName));
+}
+
+QStringList LastNames(db::Database& db)
+{
+    QSqlQuery q(db.sql());
+    q.exec("SELECT PERSONELSLASTNAMES FROM IOPERSONELS ORDER BY PERSONELSID");
+    QStringList names;
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+TEST(AutomaticBackup, NameIsTheJalaliDateAndTheMinute)
+{
+    const std::pair<QDateTime, const char*> cases[] = {
+        {QDateTime(QDate(2023, 8, 8), QTime(14, 25, 59)), "14020517_1425.bak"},
+        {QDateTime(QDate(2024, 3, 20), QTime(0, 5)), "14030101_0005.bak"},
+        {QDateTime(QDate(2025, 3, 20), QTime(23, 59)), "14031230_2359.bak"},
+    };
+    for (const auto& [when, name] : cases)
+        EXPECT_EQ(AutomaticBackupName(when), name) << when.toString().toStdString();
+}
+
+class BackupTest : public EngineTest {
+protected:
+    QString file(const QString& name) const { return dir_.filePath(name); }
+
+    // The rows of `backupFile` as a database of their own.
+    std::unique_ptr<db::Database> OpenBackup(const QString& backupFile)
+    {
+        copies_.push_back(std::make_unique<ScratchDatabase>(GetParam()));
+        {
+            db::Database made = copies_.back()->open();
+        }
+        ReplaceDatabase(db::Endpoint::parse(copies_.back()->connectionString()), backupFile);
+        return std::make_unique<db::Database>(copies_.back()->open());
+    }
+
+    QTemporaryDir dir_;
+    std::vector<std::unique_ptr<ScratchDatabase>> copies_;
+};
+
+TEST_P(BackupTest, RestoreGivesBackTheBackedUpRowsAndTheSchemaGeneral)
+{
+    db::Database db = scratch().open();
+    AddPerson(db, 1, "پيشين");
+    db.exec("INSERT INTO General.Roles (Title) VALUES ('نقش پيشين')");
+    const long long permissions = Count(db, "SELECT COUNT(*) FROM General.Permissions");
+    BackupDatabase(db, file("one.bak"));
+
+    AddPerson(db, 2, "پسين");
+    db.exec("DELETE FROM IOPERSONELS WHERE PERSONELSID = 1");
+    db.exec("DELETE FROM General.Roles");
+    RestoreDatabase(db, file("one.bak"));
+
+    EXPECT_EQ(LastNames(db), QStringList{"پيشين"});
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM General.Roles WHERE Title = 'نقش پيشين'"), 1);
+    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM General.Permissions"), permissions);
+    // The restored database takes new rows with new keys.
+    AddPerson(db, 3, "تازه");
+    EXPECT_EQ(LastNames(db), (QStringList{"پيشين", "تازه"}));
+    // A second connection reads the restored rows too.
+    db::Database other = db.openAnother();
+    EXPECT_EQ(LastNames(other).size(), 2);
+}
+
+TEST_P(BackupTest, DamagedOrForeignFilesAreRefusedAndTheDatabaseStaysAsItWas)
+{
+    db::Database db = scratch().open();
+    AddPerson(db, 1, "ماندگار");
+    BackupDatabase(db, file("good.bak"));
+    QFile good(file("good.bak"));
+    ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+    const QByteArray bytes = good.readAll();
+
+    auto write = [&](const QString& name, const QByteArray& content) {
+        QFile f(file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(content);
+        return file(name);
+    };
+    QByteArray damaged = bytes;
+    for (qsizetype i = damaged.size() / 3; i < damaged.size() / 3 + 8192 && i < damaged.size(); ++i)
+        damaged[i] = static_cast<char>(i * 7);
+    // A SQLite file that is not ours.
+    {
+        QSqlDatabase foreign = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+        foreign.setDatabaseName(file("foreign.sqlite"));
+        ASSERT_TRUE(foreign.open());
+        QSqlQuery(foreign).exec("CREATE TABLE notes (body TEXT)");
+        foreign.close();
+    }
+    QSqlDatabase::removeDatabase("foreign");
+    const QString files[] = {
+        write("empty.bak", {}),
+        write("text.bak", "Backup DataBase IODB TO DISK"),
+        write("truncated.bak", bytes.left(bytes.size() / 2)),
+        write("damaged.bak", damaged),
+        file("foreign.sqlite"),
+        file("missing.bak"),
+    };
+    for (const QString& f : files) {
+        EXPECT_THROW(RestoreDatabase(db, f), UserError) << f.toStdString();
+        EXPECT_EQ(LastNames(db), QStringList{"ماندگار"}) << f.toStdString();
+    }
+    AddPerson(db, 2, "بعدي"); // still writable
+    EXPECT_EQ(LastNames(db).size(), 2);
+}
+
+TEST_P(BackupTest, ABackupTakenWhileACalculationWritesHoldsTheCommittedRowsOnly)
+{
+    db::Database db = scratch().open();
+    demo::DemoOptions o;
+    o.employees = 6;
+    o.firstDay = JalaliToDayNumber("1403/01/01");
+    o.lastDay = JalaliToDayNumber("1403/01/20");
+    demo::GenerateDemo(db, o);
+    db.exec("UPDATE IOPERSONELS SET PERSONELSTARIKHTARK = NULL, PERSONELSTARIKHESTEKHDAM = '1390/01/01'");
+    calc::RunRequest request;
+    request.selection = calc::ResolveSelection(db, "1403/01/01", "1403/01/20", calc::PersonScope::everyone());
+    const std::atomic<bool> never{false};
+    calc::CalculatePersons(db, request, never, {});
+    const long long rows = Count(db, "SELECT COUNT(*) FROM IOFILEREPORT");
+    ASSERT_GT(rows, 0);
+
+    // A second run stops after deleting the old rows, inside its transaction,
+    // while the backup is taken.
+    std::promise<void> deleted, backedUp;
+    std::future<void> resume = backedUp.get_future();
+    std::thread run([&] {
+        db::Database mine = db.openAnother();
+        bool paused = false;
+        calc::CalculatePersons(mine, request, never, [&](int percent, const QString&) {
+            if (percent >= 80 && !paused) {
+                paused = true;
+                deleted.set_value();
+                resume.wait();
+            }
+        });
+    });
+    deleted.get_future().wait();
+    EXPECT_NO_THROW(BackupDatabase(db, file("during.bak")));
+    backedUp.set_value();
+    run.join();
+
+    auto copy = OpenBackup(file("during.bak"));
+    EXPECT_EQ(Count(*copy, "SELECT COUNT(*) FROM IOFILEREPORT"), rows);
+    EXPECT_EQ(
+        Count(*copy, "SELECT COUNT(*) FROM IOPERSONELS"), Count(db, "SELECT COUNT(*) FROM IOPERSONELS"));
+}
+
+TEST_P(BackupTest, TwoAutomaticBackupsInOneMinuteLeaveOneFileWithTheLaterRows)
+{
+    db::Database db = scratch().open();
+    const QString folder = file("Backup");
+    AddPerson(db, 1, "اول");
+    const QString first = TakeAutomaticBackup(db, QDateTime(QDate(2023, 8, 8), QTime(14, 25, 3)), folder);
+    AddPerson(db, 2, "دوم");
+    const QString second = TakeAutomaticBackup(db, QDateTime(QDate(2023, 8, 8), QTime(14, 25, 48)), folder);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"14020517_1425.bak"});
+    auto copy = OpenBackup(second);
+    EXPECT_EQ(LastNames(*copy), (QStringList{"اول", "دوم"}));
+}
+
+TEST_P(BackupTest, ABackupIntoAFolderThatCannotBeWrittenSaysWhyAndLeavesNoFile)
+{
+    db::Database db = scratch().open();
+    try {
+        BackupDatabase(db, file("no-such-folder/x.bak"));
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.message(), kBackupFailed);
+        EXPECT_FALSE(e.detail().empty());
+    }
+    EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+QELVAN_INSTANTIATE_ENGINES(BackupTest);
+
+// Moving between engines: SQLite to PostgreSQL and back.
+class CopyDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!testing::EngineAvailable(TestEngine::PostgreSQL))
+            GTEST_SKIP() << "QELVAN_TEST_PG is not set";
+    }
+};
+
+QList<reports::PersonTotals> Calculate(db::Database& db)
+{
+    calc::RunRequest request;
+    request.selection = calc::ResolveSelection(db, "1403/02/01", "1403/02/31", calc::PersonScope::everyone());
+    const std::atomic<bool> never{false};
+    calc::CalculatePersons(db, request, never, {});
+    return reports::LoadPersonTotals(db, request.selection);
+}
+
+void ExpectSameTotals(const QList<reports::PersonTotals>& a, const QList<reports::PersonTotals>& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].cardNo, b[i].cardNo);
+        EXPECT_EQ(a[i].sumWorking, b[i].sumWorking) << i;
+        EXPECT_EQ(a[i].sumOverTime, b[i].sumOverTime) << i;
+        EXPECT_EQ(a[i].sumUnderTime, b[i].sumUnderTime) << i;
+        EXPECT_EQ(a[i].sumMorakhasi, b[i].sumMorakhasi) << i;
+        EXPECT_EQ(a[i].sumMamoryat, b[i].sumMamoryat) << i;
+        EXPECT_EQ(a[i].sumDelay, b[i].sumDelay) << i;
+        EXPECT_EQ(a[i].sumGhayeb, b[i].sumGhayeb) << i;
+        EXPECT_EQ(a[i].avgIn1, b[i].avgIn1) << i;
+    }
+}
+
+TEST_F(CopyDatabaseTest, SqliteToPostgresAndBackKeepsEveryRowAndTheCalculation)
+{
+    ScratchDatabase embedded(TestEngine::SQLite), server(TestEngine::PostgreSQL), back(TestEngine::SQLite);
+    db::Database source = embedded.open();
+    demo::DemoOptions o;
+    o.employees = 8;
+    o.firstDay = JalaliToDayNumber("1403/02/01");
+    o.lastDay = JalaliToDayNumber("1403/02/31");
+    demo::GenerateDemo(source, o);
+    source.exec("UPDATE IOPERSONELS SET PERSONELSTARIKHTARK = NULL, PERSONELSTARIKHESTEKHDAM = '1390/01/01'");
+    const QList<reports::PersonTotals> original = Calculate(source);
+    ASSERT_FALSE(original.isEmpty());
+
+    const std::atomic<bool> never{false};
+    const CopyReport there = CopyDatabase(source, server.connectionString(), never);
+    db::Database onServer = server.open();
+    const CopyReport again = CopyDatabase(onServer, back.connectionString(), never);
+    db::Database returned = back.open();
+
+    ASSERT_EQ(there.tables.size(), again.tables.size());
+    for (size_t i = 0; i < there.tables.size(); ++i) {
+        EXPECT_EQ(there.tables[i].source, there.tables[i].target) << there.tables[i].table.toStdString();
+        EXPECT_EQ(again.tables[i].target, there.tables[i].source) << there.tables[i].table.toStdString();
+    }
+    EXPECT_GT(there.rows, 0);
+    // The stored results read the same, and a new calculation on each copy
+    // gives them again.
+    calc::WorkSelection s
+        = calc::ResolveSelection(returned, "1403/02/01", "1403/02/31", calc::PersonScope::everyone());
+    ExpectSameTotals(reports::LoadPersonTotals(returned, s), original);
+    ExpectSameTotals(Calculate(onServer), original);
+    ExpectSameTotals(Calculate(returned), original);
+    // New rows on the copies get keys after the copied ones.
+    for (db::Database* copy : {&onServer, &returned})
+        EXPECT_NO_THROW(copy->exec("INSERT INTO IOGROUPS (GROUPSNAME) VALUES ('تازه')"));
+}
+
+TEST_F(CopyDatabaseTest, RefusesATargetWithDataAndTheDatabaseItself)
+{
+    ScratchDatabase embedded(TestEngine::SQLite), server(TestEngine::PostgreSQL);
+    db::Database source = embedded.open();
+    AddPerson(source, 1, "الف");
+    db::Database target = server.open();
+    AddPerson(target, 9, "موجود");
+    const std::atomic<bool> never{false};
+    try {
+        CopyDatabase(source, server.connectionString(), never);
+        FAIL() << "copied over data";
+    } catch (const UserError& e) {
+        EXPECT_EQ(e.message(), kCopyTargetNotEmpty);
+    }
+    EXPECT_EQ(LastNames(target), QStringList{"موجود"});
+    EXPECT_THROW(CopyDatabase(source, embedded.connectionString(), never), UserError);
+}
+
+} // namespace
+} // namespace qelvan::backup

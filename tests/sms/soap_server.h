@@ -1,0 +1,110 @@
+#pragma once
+
+// A SOAP service on loopback for the tests: records every request and
+// answers with a fault for the numbers it is told to refuse.
+
+#include <QByteArray>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace qelvan::testing {
+
+struct SoapRequest {
+    QByteArray head; // request line and headers
+    QByteArray body;
+};
+
+class LoopbackSoapServer {
+public:
+    explicit LoopbackSoapServer(QStringList refusedNumbers = {})
+        : refused_(std::move(refusedNumbers))
+    {
+        std::atomic<bool> ready{false};
+        thread_ = std::thread([this, &ready] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            port_ = server.serverPort();
+            ready = true;
+            while (!done_) {
+                if (!server.waitForNewConnection(50))
+                    continue;
+                QTcpSocket* socket = server.nextPendingConnection();
+                serve(*socket);
+                delete socket;
+            }
+        });
+        while (!ready)
+            std::this_thread::yield();
+    }
+    ~LoopbackSoapServer()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+    QString url() const { return QString("http://127.0.0.1:%1/sms/service.asmx").arg(port_); }
+    std::vector<SoapRequest> requests() const
+    {
+        QMutexLocker lock(&mutex_);
+        return requests_;
+    }
+
+private:
+    void serve(QTcpSocket& socket)
+    {
+        QByteArray data;
+        qsizetype headEnd = -1;
+        qsizetype length = 0;
+        while (socket.waitForReadyRead(3000)) {
+            data += socket.readAll();
+            if (headEnd < 0 && (headEnd = data.indexOf("\r\n\r\n")) >= 0) {
+                for (const QByteArray& line : data.left(headEnd).split('\n'))
+                    if (line.toLower().startsWith("content-length:"))
+                        length = line.mid(15).trimmed().toLongLong();
+            }
+            if (headEnd >= 0 && data.size() >= headEnd + 4 + length)
+                break;
+        }
+        SoapRequest r{data.left(headEnd), data.mid(headEnd + 4, length)};
+        bool refuse = false;
+        for (const QString& n : refused_)
+            refuse = refuse || r.body.contains(("<cSmsnumber>" + n + "</cSmsnumber>").toUtf8());
+        {
+            QMutexLocker lock(&mutex_);
+            requests_.push_back(r);
+        }
+        const QByteArray answer = refuse
+            ? QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                         "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+                         "<faultcode>soap:Server</faultcode><faultstring>شماره مسدود است</faultstring>"
+                         "</soap:Fault></soap:Body></soap:Envelope>")
+            : QByteArray(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                "xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                "<SendSmsResponse xmlns=\"http://example.test/sms/\"><SendSmsResult>1</SendSmsResult>"
+                "</SendSmsResponse></soap:Body></soap:Envelope>");
+        socket.write((refuse ? "HTTP/1.1 500 Internal Server Error\r\n" : "HTTP/1.1 200 OK\r\n"));
+        socket.write("Content-Type: text/xml; charset=utf-8\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(answer.size()) + "\r\n\r\n" + answer);
+        socket.waitForBytesWritten(3000);
+        socket.disconnectFromHost();
+        if (socket.state() != QAbstractSocket::UnconnectedState)
+            socket.waitForDisconnected(1000);
+    }
+
+    QStringList refused_;
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+    std::atomic<quint16> port_{0};
+    mutable QMutex mutex_;
+    std::vector<SoapRequest> requests_;
+};
+
+} // namespace qelvan::testing
