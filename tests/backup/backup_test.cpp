@@ -3,6 +3,7 @@
 
 #include "calc/calculation_run.h"
 #include "calendar/jalali_day_number.h"
+#include "cli/cli_runner.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "demo/demo_data.h"
@@ -218,6 +219,63 @@ TEST_P(BackupTest, ABackupIntoAFolderThatCannotBeWrittenSaysWhyAndLeavesNoFile)
         EXPECT_FALSE(e.detail().empty());
     }
     EXPECT_TRUE(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_P(BackupTest, AnotherSessionIsEndedOnTheServerAndRefusesTheRestoreOfAFile)
+{
+    db::Database db = scratch().open();
+    AddPerson(db, 1, "پيشين");
+    BackupDatabase(db, file("one.bak"));
+    AddPerson(db, 2, "پسين");
+    db::Database other = db.openAnother();
+    ASSERT_EQ(LastNames(other).size(), 2);
+    if (GetParam() == TestEngine::PostgreSQL) {
+        RestoreDatabase(db, file("one.bak"));
+        EXPECT_EQ(LastNames(db), QStringList{"پيشين"});
+        QSqlQuery q(other.sql());
+        EXPECT_FALSE(q.exec("SELECT COUNT(*) FROM IOPERSONELS")); // its session was ended
+    } else {
+        try {
+            RestoreDatabase(db, file("one.bak"));
+            FAIL() << "restored under another connection";
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message(), kDatabaseInUse);
+        }
+        EXPECT_EQ(LastNames(db).size(), 2);
+        EXPECT_EQ(LastNames(other).size(), 2);
+    }
+}
+
+TEST_P(BackupTest, CommandLineBacksUpAndRestoresOnlyWhenConfirmed)
+{
+    const QString db = scratch().connectionString();
+    {
+        db::Database made = scratch().open();
+        AddPerson(made, 1, "پيشين");
+    }
+    const auto backup = testing::runCli({"--db", db, "backup", "--out", file("cli.bak")});
+    ASSERT_EQ(backup.status, 0) << backup.err.toStdString();
+    EXPECT_TRUE(backup.out.contains(kBackupDone));
+    {
+        db::Database d = scratch().open();
+        AddPerson(d, 2, "پسين");
+    }
+    EXPECT_EQ(testing::runCli({"--db", db, "restore", "--from", file("cli.bak")}).status, 2);
+    const auto refused = testing::runCli({"--db", db, "restore", "--from", file("missing.bak"), "--yes"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(kNotABackup));
+    const auto restored = testing::runCli({"--db", db, "restore", "--from", file("cli.bak"), "--yes"});
+    ASSERT_EQ(restored.status, 0) << restored.err.toStdString();
+    db::Database d = scratch().open();
+    EXPECT_EQ(LastNames(d), QStringList{"پيشين"});
+
+    // Into a new embedded database, with the counts of every table.
+    const QString target = "Provider=SQLite;Data Source=" + file("copy.sqlite");
+    const auto copied = testing::runCli({"--db", db, "--json", "copy-db", "--to", target});
+    ASSERT_EQ(copied.status, 0) << copied.err.toStdString();
+    EXPECT_TRUE(copied.out.contains("{\"source\":1,\"table\":\"IOPERSONELS\",\"target\":1}"))
+        << copied.out.toStdString();
+    EXPECT_EQ(testing::runCli({"--db", db, "copy-db", "--to", target}).status, 1); // no longer empty
 }
 
 QELVAN_INSTANTIATE_ENGINES(BackupTest);
