@@ -12,7 +12,8 @@ int usage(QTextStream& err, const QString& problem)
 {
     if (!problem.isEmpty())
         err << problem << '\n';
-    err << "usage: qelvan-terminal-sim --port P [--udp] [--comm-key K] [--machine M] (--punches N | --file F.csv)\n"
+    err << "usage: qelvan-terminal-sim --port P [--udp] [--comm-key K] [--machine M] (--punches N | --file "
+           "F.csv)\n"
            "                           [--drop-every N] [--delay-ms MS] [--cut-after N]\n";
     return 2;
 }

@@ -11,7 +11,8 @@ namespace qelvan::terminals {
 
 using namespace proto;
 
-TerminalSimulator::TerminalSimulator(SimOptions options, std::vector<AttendanceRecord> records, QTextStream& out)
+TerminalSimulator::TerminalSimulator(
+    SimOptions options, std::vector<AttendanceRecord> records, QTextStream& out)
     : options_(options)
     , records_(std::move(records))
     , out_(out)
@@ -95,8 +96,8 @@ void TerminalSimulator::reply(const Peer& peer, const Packet& packet)
         peer.tcp->write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
     } else {
         const Bytes bytes = Encode(packet);
-        udp_->writeDatagram(
-            reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()), peer.address, peer.port);
+        udp_->writeDatagram(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
+            peer.address, peer.port);
     }
 }
 
@@ -220,7 +221,8 @@ bool TerminalSimulator::handle(Session& session, const Packet& request, const Pe
             answer(CMD_ACK_ERROR);
             return true;
         }
-        out_ << "user " << QString::fromStdString(user->userId) << ' ' << QString::fromStdString(user->name) << '\n';
+        out_ << "user " << QString::fromStdString(user->userId) << ' ' << QString::fromStdString(user->name)
+             << '\n';
         out_.flush();
         answer(CMD_ACK_OK);
         return true;
@@ -242,7 +244,8 @@ std::vector<AttendanceRecord> SyntheticPunches(int count)
         const QDate day = first.addDays(slot / 4);
         AttendanceRecord r;
         r.userId = std::to_string(1000 + i % 1000);
-        r.time = PunchTime{day.year(), day.month(), day.day(), 8 + 3 * (slot % 4), (i % 1000) / 20, (i % 20) * 3};
+        r.time = PunchTime{
+            day.year(), day.month(), day.day(), 8 + 3 * (slot % 4), (i % 1000) / 20, (i % 20) * 3};
         records.push_back(r);
     }
     return records;

@@ -40,7 +40,8 @@ int runList(Context& ctx, const QStringList& rawArgs)
             rows.append(QJsonObject{{"id", t.id}, {"name", t.name}, {"type", t.type}, {"number", t.machine},
                 {"network", t.network}, {"ip", t.ip}, {"port", t.port}, {"com", t.comPort}});
         else
-            ctx.out << t.id << '\t' << t.machine << '\t' << t.type << '\t' << t.name << '\t' << placeText(t) << '\n';
+            ctx.out << t.id << '\t' << t.machine << '\t' << t.type << '\t' << t.name << '\t' << placeText(t)
+                    << '\n';
     }
     if (ctx.json)
         ctx.out << QJsonDocument(rows).toJson(QJsonDocument::Compact) << '\n';
@@ -49,7 +50,8 @@ int runList(Context& ctx, const QStringList& rawArgs)
 
 int runAdd(Context& ctx, const QStringList& rawArgs)
 {
-    const Arguments args(rawArgs, {}, {"--name", "--type", "--number", "--ip", "--port", "--com", "--password"});
+    const Arguments args(
+        rawArgs, {}, {"--name", "--type", "--number", "--ip", "--port", "--com", "--password"});
     if (!args.positional().isEmpty() || !args.hasValue("--name") || !args.hasValue("--type")
         || !args.hasValue("--number") || args.hasValue("--ip") == args.hasValue("--com"))
         throw UsageError{};
@@ -67,7 +69,8 @@ int runAdd(Context& ctx, const QStringList& rawArgs)
     if (args.hasValue("--ip")) {
         r.insert("CONNECTIONTYPE", 1);
         r.insert("IPADDRESS", args.value("--ip"));
-        r.insert("PORTNUMBER", args.hasValue("--port") ? number("--port") : DefaultPort(args.value("--type")));
+        r.insert(
+            "PORTNUMBER", args.hasValue("--port") ? number("--port") : DefaultPort(args.value("--type")));
     } else {
         r.insert("CONNECTIONTYPE", 0);
         r.insert("COMPORT", number("--com"));
@@ -166,10 +169,9 @@ int runDownload(Context& ctx, const QStringList& rawArgs)
     StopOnInterrupt(nullptr);
 
     if (!download.complete) {
-        ctx.err << QString("دريافت ترددها کامل نشد: %1؛ %2 تردد خوانده شد")
-                       .arg(download.error)
-                       .arg(download.read)
-                << '\n';
+        ctx.err
+            << QString("دريافت ترددها کامل نشد: %1؛ %2 تردد خوانده شد").arg(download.error).arg(download.read)
+            << '\n';
         if (!args.has("--store-partial") || args.has("--dry-run") || download.rows.empty()) {
             ctx.err << "هيچ ترددي ثبت نشد" << '\n';
             return kExitFailed;
@@ -191,16 +193,16 @@ int runDownload(Context& ctx, const QStringList& rawArgs)
         request.from = from;
         request.to = to;
         request.duplicateWindow = duplicateWindow;
-        result = StoreDownload(database, o.terminal.id, request, download.lastPunch, stop,
-            [&](int64_t done, int64_t total) {
+        result = StoreDownload(
+            database, o.terminal.id, request, download.lastPunch, stop, [&](int64_t done, int64_t total) {
                 bar.update(static_cast<int>(done * 100 / std::max<int64_t>(total, 1)), "ثبت ترددها");
             });
     }
     if (ctx.json) {
-        ctx.out << QJsonDocument(QJsonObject{{"read", download.read}, {"complete", download.complete},
-                                     {"stored", result.stored}, {"duplicates", result.duplicates},
-                                     {"failed", result.failed}, {"leaves", result.pass.leaves},
-                                     {"missions", result.pass.missions}})
+        ctx.out << QJsonDocument(
+            QJsonObject{{"read", download.read}, {"complete", download.complete}, {"stored", result.stored},
+                {"duplicates", result.duplicates}, {"failed", result.failed}, {"leaves", result.pass.leaves},
+                {"missions", result.pass.missions}})
                        .toJson(QJsonDocument::Compact)
                 << '\n';
     } else {

@@ -58,7 +58,8 @@ void AppendPunch(std::vector<LogPunch>& rows, LogPunch punch, const punches::Mar
     rows.push_back(std::move(punch));
 }
 
-void AddWithRunningMode(std::vector<LogPunch>& rows, LogPunch punch, int& mode, const punches::MarkerCards& markers)
+void AddWithRunningMode(
+    std::vector<LogPunch>& rows, LogPunch punch, int& mode, const punches::MarkerCards& markers)
 {
     if (const int kind = MarkerKind(punch.CARDNO, markers)) {
         mode = kind;
@@ -129,7 +130,8 @@ NamesResult SendNames(db::Database& db, TerminalDriver& driver, const std::atomi
             skipped.append(codeText);
             continue;
         }
-        const QString name = (q.value(1).toString().trimmed() + " " + q.value(2).toString().trimmed()).trimmed();
+        const QString name
+            = (q.value(1).toString().trimmed() + " " + q.value(2).toString().trimmed()).trimmed();
         const DriverStatus status = driver.sendName(code, name);
         if (!status) {
             result.error = status.reason;

@@ -23,12 +23,13 @@ punches::LogPunch ToListRow(const DriverPunch& punch);
 // Adds a punch read from a network terminal: when the list's last row is a
 // marker card's, the punch takes that row's place with the marker's kind;
 // otherwise it is appended as an ordinary punch.
-void AppendPunch(std::vector<punches::LogPunch>& rows, punches::LogPunch punch, const punches::MarkerCards& markers);
+void AppendPunch(
+    std::vector<punches::LogPunch>& rows, punches::LogPunch punch, const punches::MarkerCards& markers);
 
 // Adds a punch read from a reader file: a marker sets the kind of the next
 // punch and adds no row of its own.
-void AddWithRunningMode(
-    std::vector<punches::LogPunch>& rows, punches::LogPunch punch, int& mode, const punches::MarkerCards& markers);
+void AddWithRunningMode(std::vector<punches::LogPunch>& rows, punches::LogPunch punch, int& mode,
+    const punches::MarkerCards& markers);
 
 struct DownloadResult {
     std::vector<punches::LogPunch> rows;
@@ -46,8 +47,8 @@ inline constexpr const char* kEnableFailed = "اشکال در فعال سازي 
 
 // Disables the terminal, reads its punches (every punch, or those after
 // `since`) into list rows, and enables it again.
-DownloadResult DownloadPunches(TerminalDriver& driver, bool all, const std::string& since,
-    const punches::MarkerCards& markers);
+DownloadResult DownloadPunches(
+    TerminalDriver& driver, bool all, const std::string& since, const punches::MarkerCards& markers);
 
 // Stores downloaded rows with the punch store step and the leave-and-mission
 // pass, and moves the terminal's "new punches" marker to the last punch read,

@@ -42,7 +42,8 @@ DriverStatus EacmDriver::open(const TerminalAddress& address)
             return DriverStatus::failure(QString(kDriverNotAvailable).arg(file));
         library_.setFileName(path);
         if (!library_.load())
-            return DriverStatus::failure(QString(kDriverNotAvailable).arg(file) + ": " + library_.errorString());
+            return DriverStatus::failure(
+                QString(kDriverNotAvailable).arg(file) + ": " + library_.errorString());
         initConnect_ = reinterpret_cast<InitConnectFn>(library_.resolve("InitConnect"));
         authComm_ = reinterpret_cast<AuthCommFn>(library_.resolve("AuthComm"));
         getRecord_ = reinterpret_cast<GetRecordFn>(library_.resolve("GetRecord"));
@@ -82,7 +83,8 @@ DriverStatus EacmDriver::startRead(bool all, const std::string& since)
         = QDateTime::currentDateTime().addDays(1).toString("yyyy-MM-dd HH:mm:ss").toStdString();
     const QByteArray query = QByteArray("0,") + from.c_str() + "," + to.c_str() + ",0";
     const QByteArray dataFolder = QDir::toNativeSeparators(work.filePath("data") + "/").toUtf8();
-    if (getRecord_(query.constData(), QDir::toNativeSeparators(recordFile).toUtf8().constData(), dataFolder.constData())
+    if (getRecord_(query.constData(), QDir::toNativeSeparators(recordFile).toUtf8().constData(),
+            dataFolder.constData())
         != 0)
         return DriverStatus::failure("دستگاه ترددها را نفرستاد");
 

@@ -13,9 +13,10 @@ namespace qelvan::terminals {
 
 QList<ShownPunch> DayPunches(db::Database& db, const QString& jalaliDate)
 {
-    QSqlQuery q = db.prepare("select r.MACHINNO, r.IOTIME, p.PERSONELSFIRSTNAME, p.PERSONELSLASTNAMES, p.PERSONELSAX "
-                             "from IOFILERECORD r left join IOPERSONELS p on p.PERSONELSCODE = r.CARDNO "
-                             "where r.IOSDATE = ? order by r.IOMDATE desc, r.FILERECORDID desc");
+    QSqlQuery q
+        = db.prepare("select r.MACHINNO, r.IOTIME, p.PERSONELSFIRSTNAME, p.PERSONELSLASTNAMES, p.PERSONELSAX "
+                     "from IOFILERECORD r left join IOPERSONELS p on p.PERSONELSCODE = r.CARDNO "
+                     "where r.IOSDATE = ? order by r.IOMDATE desc, r.FILERECORDID desc");
     q.addBindValue(jalaliDate);
     db::Database::run(q);
     QList<ShownPunch> rows;
@@ -37,7 +38,8 @@ LiveOutcome RecordLivePunch(db::Database& db, const DriverPunch& punch, int mach
     const QString card = person.value(0).toString();
 
     db::Transaction tx(db);
-    QSqlQuery there = db.prepare("select count(*) from IOFILERECORD where CARDNO = ? and IOSDATE = ? and IOTIME = ?");
+    QSqlQuery there
+        = db.prepare("select count(*) from IOFILERECORD where CARDNO = ? and IOSDATE = ? and IOTIME = ?");
     there.addBindValue(card);
     there.addBindValue(QString::fromStdString(row.IOSDATE));
     there.addBindValue(QString::fromStdString(row.IOTIME));
@@ -83,7 +85,8 @@ QStringList LiveMonitor::connectAll()
         gate->driver->setOptions(options_);
         const DriverStatus status = gate->driver->open(t.address());
         lines.append(t.name + ": "
-            + (status.ok ? QString("ارتباط با دستگاه برقرارشد") : QString("ارتباط با دستگاه امکانپذير نمي باشد")));
+            + (status.ok ? QString("ارتباط با دستگاه برقرارشد")
+                         : QString("ارتباط با دستگاه امکانپذير نمي باشد")));
         // Only machines 1 to 4 have a gate; the others are not watched.
         if (status.ok && t.machine >= 1 && t.machine <= kGateCount)
             gates_[static_cast<size_t>(t.machine - 1)] = std::move(gate);
@@ -117,10 +120,11 @@ LiveMonitor::PollResult LiveMonitor::poll()
             if (outcome == LiveOutcome::Recorded)
                 ++result.recorded;
             else if (outcome == LiveOutcome::UnknownCard)
-                result.messages.append(kUnknownCard + QString::fromStdString(punches::NormaliseCard(p->card)));
+                result.messages.append(
+                    kUnknownCard + QString::fromStdString(punches::NormaliseCard(p->card)));
             char text[24];
-            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p->year, p->month, p->day, p->hour,
-                p->minute, p->second);
+            std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p->year, p->month, p->day,
+                p->hour, p->minute, p->second);
             if (text > latest)
                 latest = text;
         }

@@ -45,7 +45,8 @@ DriverStatus PluginDriver::load()
     auto version = reinterpret_cast<qelvan_terminal_version_fn>(library_.resolve("qelvan_terminal_version"));
     open_ = reinterpret_cast<qelvan_terminal_open_fn>(library_.resolve("qelvan_terminal_open"));
     enable_ = reinterpret_cast<qelvan_terminal_enable_fn>(library_.resolve("qelvan_terminal_enable"));
-    startRead_ = reinterpret_cast<qelvan_terminal_start_read_fn>(library_.resolve("qelvan_terminal_start_read"));
+    startRead_
+        = reinterpret_cast<qelvan_terminal_start_read_fn>(library_.resolve("qelvan_terminal_start_read"));
     next_ = reinterpret_cast<qelvan_terminal_next_fn>(library_.resolve("qelvan_terminal_next"));
     sendName_ = reinterpret_cast<qelvan_terminal_send_name_fn>(library_.resolve("qelvan_terminal_send_name"));
     close_ = reinterpret_cast<qelvan_terminal_close_fn>(library_.resolve("qelvan_terminal_close"));
@@ -64,8 +65,8 @@ DriverStatus PluginDriver::open(const TerminalAddress& address)
     if (!status.ok)
         return status;
     const QByteArray ip = address.ip.toUtf8();
-    const QelvanTerminalAddress a{
-        address.machine, address.network ? 1 : 0, address.comPort, ip.constData(), address.port, address.password};
+    const QelvanTerminalAddress a{address.machine, address.network ? 1 : 0, address.comPort, ip.constData(),
+        address.port, address.password};
     char error[kErrorSize] = {};
     handle_ = open_(&a, error, kErrorSize);
     if (!handle_)
@@ -79,7 +80,7 @@ DriverStatus PluginDriver::setEnabled(bool enabled)
         return DriverStatus::failure("ارتباط با دستگاه برقرار نيست");
     char error[kErrorSize] = {};
     return enable_(handle_, enabled ? 1 : 0, error, kErrorSize) ? DriverStatus::success()
-                                                                 : failed(error, "دستگاه پاسخ نداد");
+                                                                : failed(error, "دستگاه پاسخ نداد");
 }
 
 DriverStatus PluginDriver::startRead(bool all, const std::string&)
@@ -88,7 +89,7 @@ DriverStatus PluginDriver::startRead(bool all, const std::string&)
         return DriverStatus::failure("ارتباط با دستگاه برقرار نيست");
     char error[kErrorSize] = {};
     return startRead_(handle_, all ? 1 : 0, error, kErrorSize) ? DriverStatus::success()
-                                                                : failed(error, "ترددها خوانده نشد");
+                                                               : failed(error, "ترددها خوانده نشد");
 }
 
 std::optional<DriverPunch> PluginDriver::next()

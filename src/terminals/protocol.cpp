@@ -26,8 +26,8 @@ uint16_t GetU16(const uint8_t* p)
 
 uint32_t GetU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
-        | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8)
+        | (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint16_t Checksum(const uint8_t* bytes, size_t size)
@@ -146,8 +146,8 @@ Bytes CommKey(uint32_t key, uint16_t session, uint8_t tick)
 
 uint32_t PackTime(const PunchTime& t)
 {
-    return static_cast<uint32_t>(
-        ((t.year % 100) * 12 * 31 + (t.month - 1) * 31 + t.day - 1) * 86400 + (t.hour * 60 + t.minute) * 60 + t.second);
+    return static_cast<uint32_t>(((t.year % 100) * 12 * 31 + (t.month - 1) * 31 + t.day - 1) * 86400
+        + (t.hour * 60 + t.minute) * 60 + t.second);
 }
 
 PunchTime UnpackTime(uint32_t t)
@@ -170,8 +170,8 @@ PunchTime UnpackTime(uint32_t t)
 std::string TimeText(const PunchTime& t)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-        t.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour,
+        t.minute, t.second);
     return text;
 }
 
@@ -181,10 +181,12 @@ std::optional<PunchTime> ParseTimeText(std::string_view text)
         return std::nullopt;
     PunchTime t;
     const std::string s(text);
-    if (std::sscanf(s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second)
+    if (std::sscanf(
+            s.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &t.year, &t.month, &t.day, &t.hour, &t.minute, &t.second)
         != 6)
         return std::nullopt;
-    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59 || t.second > 59)
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > 31 || t.hour > 23 || t.minute > 59
+        || t.second > 59)
         return std::nullopt;
     return t;
 }

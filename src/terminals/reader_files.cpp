@@ -43,8 +43,8 @@ bool ParseStamp(std::string_view text, DriverPunch& p)
             c = '/';
     p.second = 0;
     int used = 0;
-    const int n = std::sscanf(
-        s.c_str(), "%4d/%2d/%2d %2d:%2d%n:%2d%n", &p.year, &p.month, &p.day, &p.hour, &p.minute, &used, &p.second, &used);
+    const int n = std::sscanf(s.c_str(), "%4d/%2d/%2d %2d:%2d%n:%2d%n", &p.year, &p.month, &p.day, &p.hour,
+        &p.minute, &used, &p.second, &used);
     if (n < 5 || static_cast<size_t>(used) != s.size())
         return false;
     return p.year >= 1900 && p.year <= 2100 && p.month >= 1 && p.month <= 12 && p.day >= 1 && p.day <= 31

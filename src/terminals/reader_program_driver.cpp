@@ -45,8 +45,9 @@ DriverStatus ReaderProgramDriver::run(const QString& command)
         if (stopRequested() || waited >= options_.programTimeout.count()) {
             process.kill();
             process.waitForFinished(3000);
-            return DriverStatus::failure(stopRequested() ? QString("دريافت متوقف شد")
-                                                         : "برنامه " + programFileName() + " در زمان مقرر پايان نيافت");
+            return DriverStatus::failure(stopRequested()
+                    ? QString("دريافت متوقف شد")
+                    : "برنامه " + programFileName() + " در زمان مقرر پايان نيافت");
         }
     }
     const QByteArray output = process.readAll();
@@ -80,7 +81,8 @@ DriverStatus ReaderProgramDriver::startRead(bool all, const std::string&)
     file.close();
     file.remove();
     QString error;
-    punches_ = ReadReaderLog(std::string_view(content.constData(), static_cast<size_t>(content.size())), error);
+    punches_
+        = ReadReaderLog(std::string_view(content.constData(), static_cast<size_t>(content.size())), error);
     if (!error.isEmpty())
         return DriverStatus::failure(error);
     return DriverStatus::success();

@@ -17,10 +17,10 @@ TerminalAddress Terminal::address() const
 
 TerminalService::TerminalService(db::Database& db)
     : TableService(db,
-          {"iodevice", "DEVICEID",
-              {"DEVICENAME", "DEVICETYPE", "DEVICENMBER", "CONNECTIONTYPE", "COMPORT", "IPADDRESS", "PORTNUMBER",
-                  "PASSWORD"},
-              "DEVICEID"})
+        {"iodevice", "DEVICEID",
+            {"DEVICENAME", "DEVICETYPE", "DEVICENMBER", "CONNECTIONTYPE", "COMPORT", "IPADDRESS",
+                "PORTNUMBER", "PASSWORD"},
+            "DEVICEID"})
 {
 }
 
@@ -76,8 +76,9 @@ Terminal TerminalFromRecord(const Record& r)
 
 namespace {
 
-const char* kSelect = "select DEVICEID, DEVICENAME, DEVICETYPE, DEVICENMBER, CONNECTIONTYPE, COMPORT, IPADDRESS, "
-                      "PORTNUMBER, PASSWORD from iodevice";
+const char* kSelect
+    = "select DEVICEID, DEVICENAME, DEVICETYPE, DEVICENMBER, CONNECTIONTYPE, COMPORT, IPADDRESS, "
+      "PORTNUMBER, PASSWORD from iodevice";
 
 Terminal FromQuery(const QSqlQuery& q)
 {

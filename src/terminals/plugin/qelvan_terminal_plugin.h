@@ -48,7 +48,8 @@ typedef int (*qelvan_terminal_start_read_fn)(void* handle, int all, char* error,
 /* 1 and `punch` filled, or 0 when no punch is left. */
 typedef int (*qelvan_terminal_next_fn)(void* handle, QelvanTerminalPunch* punch);
 /* name: UTF-8. Families that take no names return 0. */
-typedef int (*qelvan_terminal_send_name_fn)(void* handle, int code, const char* name, char* error, int error_size);
+typedef int (*qelvan_terminal_send_name_fn)(
+    void* handle, int code, const char* name, char* error, int error_size);
 typedef void (*qelvan_terminal_close_fn)(void* handle);
 
 #ifdef __cplusplus
