@@ -8,6 +8,7 @@
 #include "punches/ui/punch_commands.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
+#include "terminals/ui/terminal_commands.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -158,6 +159,7 @@ const CommandRegistry& StandardCommands()
         calc::ui::RegisterCalculationCommands(r);
         masterdata::ui::RegisterLeaveCommands(r);
         punches::ui::RegisterPunchCommands(r);
+        terminals::ui::RegisterTerminalCommands(r);
         return r;
     }();
     return registry;
