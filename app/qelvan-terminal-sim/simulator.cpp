@@ -40,6 +40,7 @@ bool TerminalSimulator::listen(QString& error)
     port_ = server_->serverPort();
     connect(server_, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket* socket = server_->nextPendingConnection()) {
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             tcpSessions_[socket] = Session{};
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onTcpData(socket); });
             connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
