@@ -296,10 +296,12 @@ void NativeDriver::close()
     if (!socket_)
         return;
     if (!cut_) {
-        const int attempts = options_.attempts;
+        // A goodbye that gets no answer is not worth the full wait.
+        const DriverOptions kept = options_;
         options_.attempts = 1;
+        options_.replyTimeout = std::min(options_.replyTimeout, std::chrono::milliseconds(500));
         request(CMD_EXIT);
-        options_.attempts = attempts;
+        options_ = kept;
     }
     socket_->close();
     socket_.reset();

@@ -240,7 +240,7 @@ void ConnectionWindow::connectTerminal()
                 status_->setText(kNoError);
             } else {
                 status_->setText(QString(kCannotConnect) + "\n" + result->reason);
-                if (result->reason.contains("DF05_ENG"))
+                if (result->reason.contains("DF05_ENG") && !property("quietMessages").toBool())
                     QMessageBox::warning(this, windowTitle(), result->reason);
             }
             setConnected(result->ok);
