@@ -47,6 +47,13 @@ void TerminalService::check(Record& r, bool)
     }
 }
 
+void TerminalService::beforeRemove(const QVariant& key)
+{
+    QSqlQuery q = database().prepare("delete from Tbl_DeviceLastPunch where DEVICEID = ?");
+    q.addBindValue(key);
+    db::Database::run(q);
+}
+
 int DefaultPort(const QString& model)
 {
     return model == "T40Face" ? 4370 : 5005;

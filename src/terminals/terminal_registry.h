@@ -29,6 +29,8 @@ public:
 
 protected:
     void check(masterdata::Record& record, bool isNew) override;
+    // A removed terminal's "new punches" marker goes with it.
+    void beforeRemove(const QVariant& key) override;
 };
 
 // The port a model's terminals answer on when nothing else is typed.

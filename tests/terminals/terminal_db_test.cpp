@@ -113,6 +113,13 @@ TEST_P(TerminalDbTest, RegistryChecksInTheClerksOrder)
     EXPECT_EQ(t.password, 12u);
     EXPECT_EQ(t.port, 4370);
     EXPECT_EQ(PasswordNumber("abc"), 0u);
+
+    // The "new punches" marker only moves forward, and goes with its terminal.
+    RememberLastPunch(db, id, "2023-05-07 08:00:00");
+    RememberLastPunch(db, id, "2023-05-06 08:00:00");
+    EXPECT_EQ(LastPunchOf(db, id), "2023-05-07 08:00:00");
+    service.remove(id);
+    EXPECT_EQ(LastPunchOf(db, id), "");
 }
 
 TEST_P(TerminalDbTest, NewDownloadsTakeOnlyWhatCameAfterTheLastOne)
