@@ -132,6 +132,10 @@ ConnectionWindow::ConnectionWindow(db::Database& db, DriverEnvironment environme
     connect(registry_->list()->selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this] { showPicture(registry_->currentRecord().value("DEVICETYPE").toString()); });
 
+    // Addresses and numbers read left to right, even in a right-to-left window.
+    for (const char* column : {"IPADDRESS", "PORTNUMBER", "PASSWORD"})
+        registry_->editor(column)->setLayoutDirection(Qt::LeftToRight);
+
     auto* side = new QWidget;
     side->setObjectName("PanelSide");
     side->setFixedWidth(230);
