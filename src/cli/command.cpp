@@ -147,6 +147,7 @@ const std::vector<Command>& allCommands()
         addShiftCommands(list);
         addBackupCommands(list);
         addSmsCommand(list);
+        addTerminalCommand(list);
         return list;
     }();
     return commands;

@@ -103,5 +103,6 @@ void addPersonnelCommands(std::vector<Command>& commands);
 void addShiftCommands(std::vector<Command>& commands);
 void addBackupCommands(std::vector<Command>& commands);
 void addSmsCommand(std::vector<Command>& commands);
+void addTerminalCommand(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

@@ -277,6 +277,13 @@ std::vector<TableDef> buildTables()
             Int("PORTNUMBER"), Int("PASSWORD"), Int("TransferTime"), VarChar("TransferConnStr", 1000),
             VarChar("TransferTableName", 50), VarChar("TransferFldId", 50), VarChar("TransferFldDate", 50),
             VarChar("TransferFldDevice", 50)}));
+    {
+        // The last punch downloaded from each terminal: the next "new punches"
+        // download starts after it.
+        TableDef lastPunch = table("Tbl_DeviceLastPunch", {notNull(Int("DEVICEID")), VarChar("LastPunch", 19)});
+        lastPunch.primaryKey = {"DEVICEID"};
+        t.push_back(lastPunch);
+    }
 
     t.push_back(table("IOFILERECORD",
         {identity(Int("FILERECORDID")), VarChar("CARDNO", 100), Int("MACHINNO"), Text("NAMEINTOMASHIN"),

@@ -125,7 +125,7 @@ private slots:
         QVERIFY(!none.findChild<QPushButton*>("BtnDefineCalender")->isEnabled());
         QVERIFY(!all.findChild<QPushButton*>("BtnChangePass")->isHidden());
         // A window not built yet stays disabled, with its hint.
-        auto* soon = all.findChild<QPushButton*>("BtnConnectDevice");
+        auto* soon = all.findChild<QPushButton*>("BtnEditForms");
         QVERIFY(!soon->isEnabled());
         QCOMPARE(soon->toolTip(), QString(kSoonHint));
     }

@@ -8,6 +8,7 @@
 #include "masterdata/ui/shift_windows.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
+#include "shell/ui/data_entry_window.h"
 #include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/jalali_month_grid.h"
@@ -17,8 +18,14 @@
 #include "shell/ui/selection_widgets.h"
 #include "shell/ui/small_windows.h"
 #include "sms/ui/sms_settings_window.h"
+#include "simulator.h"
+#include "terminals/terminal_registry.h"
+#include "terminals/ui/connection_window.h"
+#include "terminals/ui/download_window.h"
+#include "terminals/ui/online_window.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
@@ -59,6 +66,74 @@ void toFront(MainWindow& window, QWidget* shown)
     for (QMdiSubWindow* sub : area->subWindowList())
         if (sub->widget() == shown)
             area->setActiveSubWindow(sub);
+}
+
+// The terminal registry, a download from the emulator and live monitoring.
+bool SaveTerminalScreenshots(MainWindow& window, const QDir& dir)
+{
+    using namespace qelvan::terminals;
+    bool ok = true;
+    // Twelve employees of the demo punch this morning at a terminal emulator.
+    std::vector<proto::AttendanceRecord> records;
+    const QDate today = QDate::currentDate();
+    for (int card = 1001; card <= 1012; ++card)
+        records.push_back(proto::AttendanceRecord{std::to_string(card),
+            proto::PunchTime{today.year(), today.month(), today.day(), 7, 40 + card % 20, 5}, 0, 1});
+    QString simLines;
+    QTextStream simOut(&simLines);
+    TerminalSimulator sim(SimOptions{}, records, simOut);
+    QString error;
+    if (!sim.listen(error))
+        return false;
+    db::Database& db = window.database();
+    TerminalService service(db);
+    for (const auto& [name, type, number] : {std::tuple{"درب ورودي", "T40Face", 1},
+             std::tuple{"انبار", "T19", 2}, std::tuple{"نگهباني", "Lotus", 5}}) {
+        masterdata::Record r{{"DEVICENAME", name}, {"DEVICETYPE", type}, {"DEVICENMBER", number},
+            {"CONNECTIONTYPE", 1}, {"IPADDRESS", "127.0.0.1"},
+            {"PORTNUMBER", number == 1 ? sim.port() : 5005}, {"PASSWORD", 0}};
+        service.save(r, true);
+    }
+
+    terminals::ui::ConnectionWindow connection(db, DefaultEnvironment(), &window);
+    connection.show();
+    for (int row = 0; row < connection.registry()->rowCount(); ++row)
+        if (connection.registry()->selectRow(row)
+            && connection.registry()->currentRecord().value("DEVICENAME").toString() == "درب ورودي")
+            break;
+    ok &= save(&connection, dir, "terminal-registry");
+    connection.registry()->pages()->setCurrentIndex(1);
+    ok &= save(&connection, dir, "terminal-registry-details");
+    connection.registry()->pages()->setCurrentIndex(0);
+    QEventLoop wait;
+    QObject::connect(
+        &connection, &terminals::ui::ConnectionWindow::connectFinished, &wait, &QEventLoop::quit);
+    connection.connectTerminal();
+    wait.exec();
+    ok &= save(&connection, dir, "terminal-connected");
+    connection.openPunchData();
+    if (terminals::ui::DownloadWindow* download = connection.downloadWindow()) {
+        QObject::connect(download, &terminals::ui::DownloadWindow::finished, &wait, &QEventLoop::quit);
+        download->downloadAll();
+        wait.exec();
+        ok &= save(download, dir, "terminal-download");
+        download->close();
+    }
+    connection.disconnectTerminal();
+    connection.close();
+
+    terminals::ui::OnlineWindow live(
+        db, [](DriverKind kind) { return CreateDriver(kind, DefaultEnvironment()); }, &window);
+    live.show();
+    QObject::connect(&live, &terminals::ui::OnlineWindow::connected, &wait, &QEventLoop::quit);
+    live.start();
+    wait.exec();
+    QObject::connect(&live, &terminals::ui::OnlineWindow::polled, &wait, &QEventLoop::quit);
+    live.poll();
+    wait.exec();
+    ok &= save(&live, dir, "terminal-live");
+    live.close();
+    return ok;
 }
 
 } // namespace
@@ -254,6 +329,8 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
             wait.exec();
         ok &= save(&window, dir, "import-stored");
     }
+
+    ok &= SaveTerminalScreenshots(window, dir);
     return ok ? 0 : 1;
 }
 

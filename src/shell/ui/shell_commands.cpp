@@ -10,6 +10,7 @@
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
 #include "sms/ui/sms_commands.h"
+#include "terminals/ui/terminal_commands.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -162,6 +163,7 @@ const CommandRegistry& StandardCommands()
         punches::ui::RegisterPunchCommands(r);
         backup::ui::RegisterBackupCommands(r);
         sms::ui::RegisterSmsCommands(r);
+        terminals::ui::RegisterTerminalCommands(r);
         return r;
     }();
     return registry;
