@@ -5,6 +5,7 @@
 #include "db/schema_setup.h"
 #include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
+#include "payroll/ui/payroll_commands.h"
 #include "punches/ui/punch_commands.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
@@ -158,6 +159,7 @@ const CommandRegistry& StandardCommands()
         calc::ui::RegisterCalculationCommands(r);
         masterdata::ui::RegisterLeaveCommands(r);
         punches::ui::RegisterPunchCommands(r);
+        payroll::ui::RegisterPayrollCommands(r);
         return r;
     }();
     return registry;
