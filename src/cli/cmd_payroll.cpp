@@ -14,9 +14,9 @@ namespace qelvan::cli {
 
 namespace {
 
-constexpr const char* kNoPdfMessage
-    = "چاپ فيش حقوقي (PDF) در اين نسخه ساخته نشده است؛ جدول فيش را با --out FILE.xlsx، --out FILE.csv يا --json "
-      "بگيريد";
+constexpr const char* kNoPdfMessage = "چاپ فيش حقوقي (PDF) در اين نسخه ساخته نشده است؛ جدول فيش را با --out "
+                                      "FILE.xlsx، --out FILE.csv يا --json "
+                                      "بگيريد";
 
 // The payroll sheet of a period as a workbook, CSV or JSON.
 int runPayroll(Context& ctx, const QStringList& rawArgs)
@@ -134,7 +134,8 @@ void addPayrollCommands(std::vector<Command>& commands)
         "--from DATE --to DATE [--person ID | --group ID] (--out FILE.xlsx | --out FILE.csv | --json)",
         "گزارش فيش حقوقي: يک سطر براي هر نفر و يک ستون براي هر عنوان", runPayroll});
     commands.push_back({"payroll-table",
-        "(items | coefficients | person-coefficients | amounts | rates) [--person ID] [list | add COLUMN=VALUE... "
+        "(items | coefficients | person-coefficients | amounts | rates) [--person ID] [list | add "
+        "COLUMN=VALUE... "
         "| update ID COLUMN=VALUE... | delete ID --yes]",
         "اضافات و کسور، ضرايب، مبالغ و نرخ هاي اضافه کار و کسر کار", runPayrollTable});
 }

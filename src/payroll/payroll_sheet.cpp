@@ -81,8 +81,8 @@ QString csvField(const QString& text)
 QStringList FixedSheetColumns()
 {
     return {"کد پرسنلي", "نام", "نام خانوادگي", "روز کارکرد", "س کارکرد", "س اضافه کار", "س کسر کار",
-        "س تعطيل کار", "س ماموريت", kOvertimeName, kHolidayWorkName, kShortfallName, kMissionName, "جمع اضافات",
-        "جمع کسور", "قابل پرداخت"};
+        "س تعطيل کار", "س ماموريت", kOvertimeName, kHolidayWorkName, kShortfallName, kMissionName,
+        "جمع اضافات", "جمع کسور", "قابل پرداخت"};
 }
 
 PayrollSheet BuildPayrollSheet(db::Database& db, const SlipData& slips)
@@ -91,7 +91,8 @@ PayrollSheet BuildPayrollSheet(db::Database& db, const SlipData& slips)
     sheet.columns = FixedSheetColumns();
     for (int c = 0; c < PayrollSheet::kFixedColumns; ++c)
         sheet.kinds << (c == kDaysWorked ? SheetColumn::Count
-                                         : c >= kOvertimePay ? SheetColumn::Amount : SheetColumn::Text);
+                : c >= kOvertimePay      ? SheetColumn::Amount
+                                         : SheetColumn::Text);
     QHash<QString, int> columnOf;
     for (int c = 0; c < sheet.columns.size(); ++c)
         columnOf.insert(sheet.columns[c], c);
@@ -132,7 +133,8 @@ PayrollSheet BuildPayrollSheet(db::Database& db, const SlipData& slips)
         QStringList row;
         row.reserve(sheet.columns.size());
         row << m.PERSONELSCODE << m.PERSONELSFIRSTNAME << m.PERSONELSLASTNAMES << QString::number(m.IsKarkard)
-            << hours(m.Karkard) << hours(m.EzafeKar) << hours(m.KasreKar) << hours(m.TatilKar) << hours(m.Mamoryat);
+            << hours(m.Karkard) << hours(m.EzafeKar) << hours(m.KasreKar) << hours(m.TatilKar)
+            << hours(m.Mamoryat);
         for (size_t c = kOvertimePay; c < cells.size(); ++c)
             row << (cells[c] ? PlainMoneyText(*cells[c]) : QString());
         sheet.rows << row;
@@ -209,11 +211,12 @@ void WriteSheetXlsx(const PayrollSheet& sheet, const QString& path)
     worksheet_set_column(ws, 0, 2, 14, nullptr);
     worksheet_set_column(ws, 3, PayrollSheet::kFixedColumns - 1, 12, nullptr);
     if (sheet.columns.size() > PayrollSheet::kFixedColumns)
-        worksheet_set_column(ws, PayrollSheet::kFixedColumns, static_cast<lxw_col_t>(sheet.columns.size() - 1), 14,
-            nullptr);
+        worksheet_set_column(
+            ws, PayrollSheet::kFixedColumns, static_cast<lxw_col_t>(sheet.columns.size() - 1), 14, nullptr);
     worksheet_freeze_panes(ws, 1, 3);
     for (qsizetype c = 0; c < sheet.columns.size(); ++c)
-        worksheet_write_string(ws, 0, static_cast<lxw_col_t>(c), sheet.columns[c].toUtf8().constData(), header);
+        worksheet_write_string(
+            ws, 0, static_cast<lxw_col_t>(c), sheet.columns[c].toUtf8().constData(), header);
     lxw_row_t r = 1;
     for (const QStringList& row : sheet.rows) {
         for (qsizetype c = 0; c < row.size(); ++c) {
@@ -244,8 +247,8 @@ void WriteSheetXlsx(const PayrollSheet& sheet, const QString& path)
         std::filesystem::remove(std::filesystem::path(temporary.toStdU16String()), error);
         throw UserError(kSheetWriteFailedMessage, lxw_strerror(closed));
     }
-    std::filesystem::rename(
-        std::filesystem::path(temporary.toStdU16String()), std::filesystem::path(path.toStdU16String()), error);
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+        std::filesystem::path(path.toStdU16String()), error);
     if (error) {
         std::filesystem::remove(std::filesystem::path(temporary.toStdU16String()), error);
         throw UserError(kSheetWriteFailedMessage, path.toStdString());

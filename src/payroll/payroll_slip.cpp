@@ -110,14 +110,16 @@ QList<Amount> loadAmounts(db::Database& db, const calc::WorkSelection& selection
 QList<Coefficient> loadCoefficients(db::Database& db, const calc::WorkSelection& selection)
 {
     QList<Coefficient> all;
-    QSqlQuery general = runWith(db, "SELECT Name, Type, FHEzafatKosorId, Darsad FROM FHZarib ORDER BY id", {});
+    QSqlQuery general
+        = runWith(db, "SELECT Name, Type, FHEzafatKosorId, Darsad FROM FHZarib ORDER BY id", {});
     while (general.next())
         all << Coefficient{0, general.value(0).toString(), general.value(1).toInt(), general.value(2).toInt(),
             percentOf(general.value(3))};
     QVariantList values;
     const QString where = personClause(selection, "IOPERSONELSId", values);
     QSqlQuery own = runWith(db,
-        "SELECT IOPERSONELSId, Name, Type, FHEzafatKosorId, Darsad FROM FHZaribPerson" + where + " ORDER BY id",
+        "SELECT IOPERSONELSId, Name, Type, FHEzafatKosorId, Darsad FROM FHZaribPerson" + where
+            + " ORDER BY id",
         values);
     while (own.next()) {
         const int person = own.value(0).toInt();
@@ -133,9 +135,9 @@ QHash<int, Rates> loadRates(db::Database& db, const calc::WorkSelection& selecti
     QVariantList values;
     const QString where = personClause(selection, "IOPERSONELSId", values);
     QSqlQuery q = runWith(db,
-        "SELECT IOPERSONELSId, " + MoneyColumnText("MablaghEzafekar") + ", " + MoneyColumnText("MablaghTatilkar")
-            + ", " + MoneyColumnText("MablaghKasrkar") + ", " + MoneyColumnText("MablaghMamoriat")
-            + " FROM FHMablagahConst" + where + " ORDER BY id",
+        "SELECT IOPERSONELSId, " + MoneyColumnText("MablaghEzafekar") + ", "
+            + MoneyColumnText("MablaghTatilkar") + ", " + MoneyColumnText("MablaghKasrkar") + ", "
+            + MoneyColumnText("MablaghMamoriat") + " FROM FHMablagahConst" + where + " ORDER BY id",
         values);
     QHash<int, Rates> rates;
     while (q.next()) {
@@ -151,15 +153,15 @@ QHash<int, Rates> loadRates(db::Database& db, const calc::WorkSelection& selecti
 
 QHash<int, Attendance> loadAttendance(db::Database& db, const calc::WorkSelection& selection)
 {
-    const auto sum = [&db](const char* column) {
-        return "COALESCE(SUM(" + db.dialect().minutesOf(column) + "), 0)";
-    };
+    const auto sum
+        = [&db](const char* column) { return "COALESCE(SUM(" + db.dialect().minutesOf(column) + "), 0)"; };
     // The result rows of day d have MDate in [d, d + 1).
-    QVariantList values{db.dateTimeParam(selection.days.firstDate()), db.dateTimeParam(selection.days.lastDate() + 1)};
+    QVariantList values{
+        db.dateTimeParam(selection.days.firstDate()), db.dateTimeParam(selection.days.lastDate() + 1)};
     const QString persons = personClause(selection, "PersonID", values, " AND ");
     QSqlQuery q = runWith(db,
-        "SELECT PersonID, " + sum("Working") + ", " + sum("OverTimeAll") + ", " + sum("OverTimeHoliday") + ", "
-            + sum("UnderTimeAll") + ", " + sum("Mamoryat")
+        "SELECT PersonID, " + sum("Working") + ", " + sum("OverTimeAll") + ", " + sum("OverTimeHoliday")
+            + ", " + sum("UnderTimeAll") + ", " + sum("Mamoryat")
             + ", COALESCE(SUM(IsKarkard), 0) FROM IOFILEREPORT WHERE MDate >= ? AND MDate < ?" + persons
             + " GROUP BY PersonID",
         values);
@@ -167,8 +169,9 @@ QHash<int, Attendance> loadAttendance(db::Database& db, const calc::WorkSelectio
     while (q.next()) {
         const int person = q.value(0).toInt();
         if (selection.persons.includes(person))
-            all.insert(person, {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
-                                   q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toInt()});
+            all.insert(person,
+                {q.value(1).toLongLong(), q.value(2).toLongLong(), q.value(3).toLongLong(),
+                    q.value(4).toLongLong(), q.value(5).toLongLong(), q.value(6).toInt()});
     }
     return all;
 }
@@ -294,13 +297,15 @@ SlipData ComputeSlips(db::Database& db, const calc::WorkSelection& selection, co
                 for (const Amount* a : own)
                     if (a->item == c.item)
                         // A derived item follows its base amount's proportion mode.
-                        data.details << detailRow(p.id, a->mablagh.percent(c.percent), c.type, c.name, a->nesbat);
+                        data.details << detailRow(
+                            p.id, a->mablagh.percent(c.percent), c.type, c.name, a->nesbat);
             }
         const Attendance at = attendance.value(p.id);
         if (const auto r = rates.find(p.id); r != rates.end()) {
             data.details << detailRow(p.id, r->overtime.scaled(at.overtime, 1), kAddition, kOvertimeName, 0);
             data.details << detailRow(p.id, r->holiday.scaled(at.holiday, 1), kAddition, kHolidayWorkName, 0);
-            data.details << detailRow(p.id, r->shortfall.scaled(at.shortfall, 1), kDeduction, kShortfallName, 0);
+            data.details << detailRow(
+                p.id, r->shortfall.scaled(at.shortfall, 1), kDeduction, kShortfallName, 0);
             data.details << detailRow(p.id, r->mission.scaled(at.mission, 1), kAddition, kMissionName, 0);
         }
         if (data.details.size() == first)
@@ -345,10 +350,11 @@ QVariantMap FieldsOf(const SlipMaster& m)
 
 QVariantMap FieldsOf(const SlipDetail& d)
 {
-    const auto optional = [](const std::optional<Money>& m) { return m ? QVariant(moneyText(*m)) : QVariant(); };
-    return {{"IOPERSONELSId", d.IOPERSONELSId}, {"Ezafat", moneyText(d.Ezafat)}, {"Kosor", moneyText(d.Kosor)},
-        {"Name", d.Name}, {"Type", d.Type}, {"NesbatKarkard", d.NesbatKarkard}, {"Ezafat_", optional(d.Ezafat_)},
-        {"Kosor_", optional(d.Kosor_)}};
+    const auto optional
+        = [](const std::optional<Money>& m) { return m ? QVariant(moneyText(*m)) : QVariant(); };
+    return {{"IOPERSONELSId", d.IOPERSONELSId}, {"Ezafat", moneyText(d.Ezafat)},
+        {"Kosor", moneyText(d.Kosor)}, {"Name", d.Name}, {"Type", d.Type}, {"NesbatKarkard", d.NesbatKarkard},
+        {"Ezafat_", optional(d.Ezafat_)}, {"Kosor_", optional(d.Kosor_)}};
 }
 
 } // namespace qelvan::payroll

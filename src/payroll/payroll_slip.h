@@ -88,7 +88,8 @@ struct SlipOptions {
 // multiplied by the minutes before the division by 60. Throws UserError,
 // with kSeveralRatesMessage and the persons' codes and names, when someone
 // in the selection has more than one rate row.
-SlipData ComputeSlips(db::Database& db, const calc::WorkSelection& selection, const SlipOptions& options = {});
+SlipData ComputeSlips(
+    db::Database& db, const calc::WorkSelection& selection, const SlipOptions& options = {});
 
 // The rows under their column names, for a report template: money as plain
 // decimal text, minutes as integers, an empty scaled amount as NULL.

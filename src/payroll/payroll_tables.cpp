@@ -142,7 +142,8 @@ void ItemService::beforeRemove(const QVariant& key)
 }
 
 CoefficientService::CoefficientService(db::Database& db)
-    : TableService(db, StoredTable{"FHZarib", "id", {"Name", "Type", "FHEzafatKosorId", "Darsad", "tozih"}, "id"})
+    : TableService(
+        db, StoredTable{"FHZarib", "id", {"Name", "Type", "FHEzafatKosorId", "Darsad", "tozih"}, "id"})
 {
 }
 
@@ -197,8 +198,8 @@ void PersonRowsService::check(Record& record, bool isNew)
 
 PersonCoefficientService::PersonCoefficientService(db::Database& db)
     : PersonRowsService(db,
-        StoredTable{"FHZaribPerson", "id", {"IOPERSONELSId", "Name", "Type", "FHEzafatKosorId", "Darsad", "tozih"},
-            "id"})
+        StoredTable{"FHZaribPerson", "id",
+            {"IOPERSONELSId", "Name", "Type", "FHEzafatKosorId", "Darsad", "tozih"}, "id"})
 {
 }
 

@@ -1,6 +1,6 @@
 #include "cli/cli_runner.h"
-#include "support/test_database.h"
 #include "payroll_fixture.h"
+#include "support/test_database.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -16,7 +16,7 @@ namespace {
 using qelvan::testing::EngineTest;
 using qelvan::testing::runCli;
 
-class CliPayrollTest : public EngineTest {};
+class CliPayrollTest : public EngineTest { };
 
 TEST_P(CliPayrollTest, SheetAsJsonCsvAndWorkbookButNoPdfYet)
 {
@@ -39,13 +39,15 @@ TEST_P(CliPayrollTest, SheetAsJsonCsvAndWorkbookButNoPdfYet)
         EXPECT_EQ(w.status, 0) << name << w.err.toStdString();
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;
     }
-    const auto pdf = runCli(QStringList{"--db", conn, "payroll"} + period + QStringList{"--out", dir.filePath("p.pdf")});
+    const auto pdf
+        = runCli(QStringList{"--db", conn, "payroll"} + period + QStringList{"--out", dir.filePath("p.pdf")});
     EXPECT_EQ(pdf.status, 2);
     EXPECT_TRUE(pdf.err.contains("PDF")) << pdf.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("p.pdf")));
 
     // The tables through the windows' services.
-    const auto add = runCli({"--db", conn, "payroll-table", "rates", "--person", "2", "add", "MablaghEzafekar=500"});
+    const auto add
+        = runCli({"--db", conn, "payroll-table", "rates", "--person", "2", "add", "MablaghEzafekar=500"});
     EXPECT_EQ(add.status, 0) << add.err.toStdString();
     const auto second
         = runCli({"--db", conn, "payroll-table", "rates", "--person", "2", "add", "MablaghEzafekar=600"});

@@ -36,7 +36,8 @@ public:
     }
     void amount(int person, int item, const QString& mablagh, int nesbat)
     {
-        insert("INSERT INTO FHEzafatMablagh (IOPERSONELSId, FHEzafatKosorId, Mablagh, NesbatKarkard) VALUES (?, ?, ?, ?)",
+        insert("INSERT INTO FHEzafatMablagh (IOPERSONELSId, FHEzafatKosorId, Mablagh, NesbatKarkard) VALUES "
+               "(?, ?, ?, ?)",
             {person, item, mablagh, nesbat});
     }
     void coefficient(const QString& name, int type, int item, double percent)
@@ -46,14 +47,16 @@ public:
     }
     void personCoefficient(int person, const QString& name, int type, int item, double percent)
     {
-        insert("INSERT INTO FHZaribPerson (IOPERSONELSId, Name, Type, FHEzafatKosorId, Darsad) VALUES (?, ?, ?, ?, ?)",
+        insert("INSERT INTO FHZaribPerson (IOPERSONELSId, Name, Type, FHEzafatKosorId, Darsad) VALUES (?, ?, "
+               "?, ?, ?)",
             {person, name, type, item, percent});
     }
-    void rates(int person, const QVariant& overtime, const QVariant& holiday = {}, const QVariant& shortfall = {},
-        const QVariant& mission = {})
+    void rates(int person, const QVariant& overtime, const QVariant& holiday = {},
+        const QVariant& shortfall = {}, const QVariant& mission = {})
     {
-        insert("INSERT INTO FHMablagahConst (IOPERSONELSId, MablaghEzafekar, MablaghTatilkar, MablaghKasrkar, "
-               "MablaghMamoriat) VALUES (?, ?, ?, ?, ?)",
+        insert(
+            "INSERT INTO FHMablagahConst (IOPERSONELSId, MablaghEzafekar, MablaghTatilkar, MablaghKasrkar, "
+            "MablaghMamoriat) VALUES (?, ?, ?, ?, ?)",
             {person, overtime, holiday, shortfall, mission});
     }
 
@@ -73,8 +76,9 @@ public:
         insert("INSERT INTO IOFILEREPORT (PersonID, CardNo, MDate, Working, OverTimeAll, OverTimeHoliday, "
                "UnderTimeAll, Mamoryat, IsKarkard) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {d.person, QString("%1").arg(d.person, 8, 10, QChar('0')),
-                db_.dateTimeParam(DayNumberToDateTime(first_ + d.day)), minutes(d.working), minutes(d.overtime),
-                minutes(d.holiday), minutes(d.shortfall), minutes(d.mission), d.worked ? 1 : 0});
+                db_.dateTimeParam(DayNumberToDateTime(first_ + d.day)), minutes(d.working),
+                minutes(d.overtime), minutes(d.holiday), minutes(d.shortfall), minutes(d.mission),
+                d.worked ? 1 : 0});
     }
 
     calc::WorkSelection month(calc::PersonScope scope = calc::PersonScope::everyone())

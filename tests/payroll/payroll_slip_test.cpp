@@ -3,8 +3,8 @@
 #include "payroll/payroll_tables.h"
 
 #include "core/user_error.h"
-#include "support/test_database.h"
 #include "payroll_fixture.h"
+#include "support/test_database.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,8 +19,8 @@
 namespace qelvan::payroll {
 namespace {
 
-using ::testing::HasSubstr;
 using qelvan::testing::EngineTest;
+using ::testing::HasSubstr;
 
 Money whole(int64_t amount)
 {
@@ -192,7 +192,8 @@ TEST_P(PayrollSlipTest, SheetColumnsAndSameNamedRowsAddUp)
         + QStringList{"حقوق پايه", "بيمه", "حق ساعتي", "سهم کارفرما", "ماليات", "پاداش ويژه"};
     EXPECT_EQ(sheet.columns, expected);
     ASSERT_EQ(sheet.rows.size(), 3);
-    const auto cell = [&](int row, const QString& column) { return sheet.rows[row][sheet.columns.indexOf(column)]; };
+    const auto cell
+        = [&](int row, const QString& column) { return sheet.rows[row][sheet.columns.indexOf(column)]; };
     // Person 2: 8,025,000 of the hourly item and 10 percent of 100,000 a day for 20 days.
     EXPECT_EQ(cell(1, "حق ساعتي"), "8225000");
     // Person 1: 90 minutes of overtime and 1 percent of 1,000,000.

@@ -1,8 +1,8 @@
 #include "payroll/payroll_tables.h"
 
 #include "core/user_error.h"
-#include "support/test_database.h"
 #include "payroll_fixture.h"
+#include "support/test_database.h"
 
 #include <gtest/gtest.h>
 
@@ -77,7 +77,8 @@ TEST_P(PayrollTablesTest, RefusalsInPersian)
             kNoPercentMessage},
         {&coefficients, {{"Name", "سهم"}, {"Type", 1}, {"FHEzafatKosorId", item}, {"Darsad", "هفت"}},
             kWrongPercentMessage},
-        {&coefficients, {{"Name", ""}, {"Type", 1}, {"FHEzafatKosorId", item}, {"Darsad", "7"}}, kNoNameMessage},
+        {&coefficients, {{"Name", ""}, {"Type", 1}, {"FHEzafatKosorId", item}, {"Darsad", "7"}},
+            kNoNameMessage},
         {&amounts, {{"FHEzafatKosorId", item}, {"Mablagh", ""}}, kNoAmountMessage},
         {&amounts, {{"FHEzafatKosorId", item}, {"Mablagh", "12x"}}, kWrongAmountMessage},
         {&amounts, {{"FHEzafatKosorId", item}, {"Mablagh", "-5"}}, kWrongAmountMessage},
@@ -94,7 +95,8 @@ TEST_P(PayrollTablesTest, AmountsBelongToThePersonChosenAndOncePerItem)
     amounts.setPerson(1);
     // Whatever person the row held, and separators or Persian digits as typed.
     EXPECT_EQ(refusal(amounts,
-                  {{"IOPERSONELSId", 2}, {"FHEzafatKosorId", item_}, {"Mablagh", "۱٬۵۰۰٬۰۰۰٫۵"}, {"NesbatKarkard", 1}}),
+                  {{"IOPERSONELSId", 2}, {"FHEzafatKosorId", item_}, {"Mablagh", "۱٬۵۰۰٬۰۰۰٫۵"},
+                      {"NesbatKarkard", 1}}),
         "");
     const QList<Record> rows = amounts.load();
     ASSERT_EQ(rows.size(), 1);

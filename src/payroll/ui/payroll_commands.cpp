@@ -21,8 +21,7 @@ using shell::ui::CommandPage;
 constexpr const char* kPayroll = "حقوق و دستمزد";
 constexpr const char* kReports = "گزارشات";
 
-template <typename Window>
-CommandDef opener(const char* id, const char* caption)
+template <typename Window> CommandDef opener(const char* id, const char* caption)
 {
     return {id, caption, kPayroll, CommandPage::Commands, db::Right::Hoghogh,
         [](CommandHost& host) { host.showInArea(new Window(host.database())); }, {}, false};
@@ -30,8 +29,8 @@ CommandDef opener(const char* id, const char* caption)
 
 void askAndSaveSheet(CommandHost& host)
 {
-    QString path = QFileDialog::getSaveFileName(host.window(), kSheetTitle,
-        QDir::home().filePath(kSheetFileName), "Excel (*.xlsx)");
+    QString path = QFileDialog::getSaveFileName(
+        host.window(), kSheetTitle, QDir::home().filePath(kSheetFileName), "Excel (*.xlsx)");
     if (path.isEmpty())
         return;
     if (!path.endsWith(".xlsx", Qt::CaseInsensitive))
@@ -51,13 +50,14 @@ void SavePayrollSheet(CommandHost& host, const QString& path, bool open)
         return;
     }
     CommandHost* h = &host;
-    host.runJob(kSheetTitle, [h, selection, path, open](db::Database& db, const std::atomic<bool>&, const auto&) {
-        WriteSheetXlsx(BuildPayrollSheet(db, selection), path);
-        return std::function<void()>([h, path, open] {
-            if (!open || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-                h->inform(QString(kSheetWrittenMessage) + "\n" + QDir::toNativeSeparators(path));
+    host.runJob(
+        kSheetTitle, [h, selection, path, open](db::Database& db, const std::atomic<bool>&, const auto&) {
+            WriteSheetXlsx(BuildPayrollSheet(db, selection), path);
+            return std::function<void()>([h, path, open] {
+                if (!open || !QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+                    h->inform(QString(kSheetWrittenMessage) + "\n" + QDir::toNativeSeparators(path));
+            });
         });
-    });
 }
 
 void RegisterPayrollCommands(shell::ui::CommandRegistry& registry)

@@ -2,6 +2,7 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "payroll/payroll_tables.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -143,9 +144,9 @@ FormDef ratesForm()
 const QMap<QString, QString>& detailCaptions()
 {
     static const QMap<QString, QString> captions{{"Name", "عنوان :"}, {"Darsad", "درصد :"},
-        {"FHEzafatKosorId", "عنوان :"}, {"Mablagh", "مبلغ :"}, {"MablaghEzafekar", "مبلغ اضافه کار بر دقيقه :"},
-        {"MablaghTatilkar", "مبلغ تعطيل کار بر دقيقه :"}, {"MablaghKasrkar", "مبلغ کسر کار بر دقيقه :"},
-        {"MablaghMamoriat", "مبلغ ماموريت بر دقيقه :"}};
+        {"FHEzafatKosorId", "عنوان :"}, {"Mablagh", "مبلغ :"},
+        {"MablaghEzafekar", "مبلغ اضافه کار بر دقيقه :"}, {"MablaghTatilkar", "مبلغ تعطيل کار بر دقيقه :"},
+        {"MablaghKasrkar", "مبلغ کسر کار بر دقيقه :"}, {"MablaghMamoriat", "مبلغ ماموريت بر دقيقه :"}};
     return captions;
 }
 
@@ -318,8 +319,9 @@ void PersonRowsWindow::loadPersons(db::Database& db)
 {
     personRows_->setHorizontalHeaderLabels({"نام", "نام خانوادگي", "کد پرسنلي"});
     try {
-        QSqlQuery q = db.prepare("SELECT PERSONELSID, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, PERSONELSCODE FROM "
-                                 "IOPERSONELS ORDER BY PERSONELSLASTNAMES, PERSONELSFIRSTNAME, PERSONELSID");
+        QSqlQuery q
+            = db.prepare("SELECT PERSONELSID, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, PERSONELSCODE FROM "
+                         "IOPERSONELS ORDER BY PERSONELSLASTNAMES, PERSONELSFIRSTNAME, PERSONELSID");
         db::Database::run(q);
         while (q.next()) {
             QList<QStandardItem*> items{new QStandardItem(q.value(1).toString()),
@@ -330,6 +332,11 @@ void PersonRowsWindow::loadPersons(db::Database& db)
     } catch (const UserError& e) {
         emit messageShown(QString::fromStdString(e.fullText()));
     }
+}
+
+int PersonRowsWindow::chosenPerson() const
+{
+    return service_->person();
 }
 
 int PersonRowsWindow::personCount() const
@@ -352,8 +359,8 @@ void PersonRowsWindow::showPerson(int row)
 }
 
 PersonCoefficientsWindow::PersonCoefficientsWindow(db::Database& db, QWidget* parent)
-    : PersonRowsWindow(db, std::make_unique<PersonCoefficientService>(db), coefficientsForm("تعريف ضريب افراد"),
-        {{"Type", kAddition}}, parent)
+    : PersonRowsWindow(db, std::make_unique<PersonCoefficientService>(db),
+        coefficientsForm("تعريف ضريب افراد"), {{"Type", kAddition}}, parent)
 {
     setObjectName("FHZaribPerson");
 }

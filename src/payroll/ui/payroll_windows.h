@@ -1,13 +1,18 @@
 #pragma once
 
-#include "payroll/payroll_tables.h"
 #include "shell/ui/data_entry_window.h"
 
 class QRadioButton;
 class QStandardItemModel;
 class QTableView;
 
+namespace qelvan::payroll {
+class PersonRowsService;
+}
+
 namespace qelvan::payroll::ui {
+
+using masterdata::Record;
 
 // Tells the windows with an item pick list that the items changed.
 class ItemsChanged : public QObject {
@@ -36,7 +41,8 @@ protected:
     void beforeInsert(Record& record) override;
 
 private:
-    void addRadios(const QString& column, const QString& caption, const QList<std::pair<QString, int>>& values);
+    void addRadios(
+        const QString& column, const QString& caption, const QList<std::pair<QString, int>>& values);
     void itemsChanged();
 
     Record defaults_;
@@ -76,7 +82,7 @@ public:
     int personCount() const;
     // Chooses the person of a list row; false when the row being edited was refused.
     bool choosePerson(int row);
-    int chosenPerson() const { return service_->person(); }
+    int chosenPerson() const;
 
 signals:
     void messageShown(const QString& text);
