@@ -321,7 +321,7 @@ void PersonRowsWindow::loadPersons(db::Database& db)
     try {
         QSqlQuery q
             = db.prepare("SELECT PERSONELSID, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, PERSONELSCODE FROM "
-                         "IOPERSONELS ORDER BY PERSONELSLASTNAMES, PERSONELSFIRSTNAME, PERSONELSID");
+                         "IOPERSONELS ORDER BY PERSONELSCODE, PERSONELSID");
         db::Database::run(q);
         while (q.next()) {
             QList<QStandardItem*> items{new QStandardItem(q.value(1).toString()),
