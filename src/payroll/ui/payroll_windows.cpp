@@ -201,6 +201,7 @@ void PayrollEntryWindow::addRadios(
     details->getWidgetPosition(box, &row, &role);
     auto* group = new QGroupBox(caption, box->parentWidget());
     group->setObjectName("group" + column);
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* line = new QHBoxLayout(group);
     QMap<int, QRadioButton*> buttons;
     for (const auto& [text, value] : values) {
