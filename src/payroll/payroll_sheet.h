@@ -1,17 +1,13 @@
 #pragma once
 
 #include "payroll/payroll_slip.h"
+#include "payroll/payroll_texts.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace qelvan::payroll {
-
-inline constexpr const char* kSheetTitle = "گزارش فيش حقوقي";
-inline constexpr const char* kSheetFileName = "گزارش فيش حقوقي.xlsx";
-inline constexpr const char* kSheetWriteFailedMessage = "فايل گزارش فيش حقوقي نوشته نشد";
-inline constexpr const char* kSheetWrittenMessage = "گزارش فيش حقوقي ذخيره شد";
 
 // What a column of the sheet holds.
 enum class SheetColumn { Text, Count, Amount };

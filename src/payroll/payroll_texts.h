@@ -27,4 +27,10 @@ inline constexpr const char* kSecondRateMessage
 inline constexpr const char* kItemInUseMessage = "اين عنوان در مبالغ يا ضرايب به کار رفته است و حذف نمي شود";
 inline constexpr const char* kNoProportionMessage = "نسبت کارکرد نامعتبر است";
 
+// The payroll sheet.
+inline constexpr const char* kSheetTitle = "گزارش فيش حقوقي";
+inline constexpr const char* kSheetFileName = "گزارش فيش حقوقي.xlsx";
+inline constexpr const char* kSheetWriteFailedMessage = "فايل گزارش فيش حقوقي نوشته نشد";
+inline constexpr const char* kSheetWrittenMessage = "گزارش فيش حقوقي ذخيره شد";
+
 } // namespace qelvan::payroll

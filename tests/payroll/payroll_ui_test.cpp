@@ -2,18 +2,24 @@
 // QELVAN_TEST_PG names a server, on PostgreSQL.
 
 #include "payroll/payroll_texts.h"
+#include "payroll/ui/payroll_commands.h"
 #include "payroll/ui/payroll_windows.h"
 #include "payroll_fixture.h"
 #include "shell/ui/application.h"
+#include "shell/ui/jalali_date_edit.h"
+#include "shell/ui/main_window.h"
 #include "support/row_database.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace qelvan;
@@ -111,6 +117,44 @@ private slots:
         QCOMPARE(w.chosenPerson(), 1);
         QCOMPARE(rows.mode(), shell::ui::DataEntryWindow::Inserting);
         QCOMPARE(db_.value("SELECT COUNT(*) FROM FHEzafatMablagh").toInt(), 1);
+    }
+
+    void sheetCommandWritesTheWorkbook_data() { engines(); }
+    void sheetCommandWritesTheWorkbook()
+    {
+        if (!open())
+            QSKIP("QELVAN_TEST_PG is not set");
+        fixture_->person(3, "00000003", "حسن", "کريمي");
+        fixture_->amount(1, 1, "100000", kFixedAmount);
+        fixture_->rates(3, "1000");
+        fixture_->rates(3, "2000");
+        db::AppUser clerk;
+        clerk.id = 1;
+        clerk.rights.fill(true);
+        shell::ui::MainWindow w(db_->endpoint(), clerk);
+        w.quietMessages = true;
+        QVERIFY(w.findChild<QPushButton*>("Report5")->isEnabled());
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sheet.xlsx");
+        // No period: the message, and no job.
+        SavePayrollSheet(w, path, false);
+        QCOMPARE(w.shownMessages.last(), QString(calc::kNoPeriodMessage));
+        QVERIFY(!w.busy());
+
+        w.findChild<shell::ui::JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
+        w.findChild<shell::ui::JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/30");
+        QSignalSpy finished(&w, &shell::ui::MainWindow::jobFinished);
+        // Two rate rows of one person stop the sheet and name him.
+        SavePayrollSheet(w, path, false);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(w.shownMessages.last().contains("00000003"));
+        QVERIFY(!QFile::exists(path));
+
+        db_->exec("DELETE FROM FHMablagahConst WHERE MablaghEzafekar > 1500");
+        SavePayrollSheet(w, path, false);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(w.shownMessages.last().startsWith(kSheetWrittenMessage));
+        QVERIFY(QFile::exists(path));
     }
 
     void oneRateRowPerPerson_data() { engines(); }
