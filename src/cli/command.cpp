@@ -148,6 +148,7 @@ const std::vector<Command>& allCommands()
         addBackupCommands(list);
         addSmsCommand(list);
         addTerminalCommand(list);
+        addPayrollCommands(list);
         return list;
     }();
     return commands;

@@ -104,5 +104,6 @@ void addShiftCommands(std::vector<Command>& commands);
 void addBackupCommands(std::vector<Command>& commands);
 void addSmsCommand(std::vector<Command>& commands);
 void addTerminalCommand(std::vector<Command>& commands);
+void addPayrollCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

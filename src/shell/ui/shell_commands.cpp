@@ -6,6 +6,7 @@
 #include "db/schema_setup.h"
 #include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
+#include "payroll/ui/payroll_commands.h"
 #include "punches/ui/punch_commands.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
@@ -164,6 +165,7 @@ const CommandRegistry& StandardCommands()
         backup::ui::RegisterBackupCommands(r);
         sms::ui::RegisterSmsCommands(r);
         terminals::ui::RegisterTerminalCommands(r);
+        payroll::ui::RegisterPayrollCommands(r);
         return r;
     }();
     return registry;
