@@ -145,6 +145,7 @@ const std::vector<Command>& allCommands()
         addReportCommands(list);
         addPersonnelCommands(list);
         addShiftCommands(list);
+        addExportCommands(list);
         return list;
     }();
     return commands;
