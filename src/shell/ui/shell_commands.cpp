@@ -3,6 +3,7 @@
 #include "calc/ui/calc_commands.h"
 #include "core/user_error.h"
 #include "db/schema_setup.h"
+#include "exports/ui/export_commands.h"
 #include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "punches/ui/punch_commands.h"
@@ -158,6 +159,7 @@ const CommandRegistry& StandardCommands()
         calc::ui::RegisterCalculationCommands(r);
         masterdata::ui::RegisterLeaveCommands(r);
         punches::ui::RegisterPunchCommands(r);
+        exports::ui::RegisterExportCommands(r);
         return r;
     }();
     return registry;
