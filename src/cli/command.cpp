@@ -149,6 +149,7 @@ const std::vector<Command>& allCommands()
         addSmsCommand(list);
         addTerminalCommand(list);
         addPayrollCommands(list);
+        addExportCommands(list);
         return list;
     }();
     return commands;

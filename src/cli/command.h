@@ -105,5 +105,6 @@ void addBackupCommands(std::vector<Command>& commands);
 void addSmsCommand(std::vector<Command>& commands);
 void addTerminalCommand(std::vector<Command>& commands);
 void addPayrollCommands(std::vector<Command>& commands);
+void addExportCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

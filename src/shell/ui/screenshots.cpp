@@ -2,6 +2,9 @@
 
 #include "backup/ui/auto_backup_dialog.h"
 #include "calendar/jalali_day_number.h"
+#include "core/user_error.h"
+#include "exports/export_layouts.h"
+#include "exports/ui/layout_windows.h"
 #include "masterdata/shifts.h"
 #include "masterdata/ui/leave_windows.h"
 #include "masterdata/ui/personnel_window.h"
@@ -288,6 +291,45 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         punches->pages()->setCurrentIndex(2);
         toFront(window, punches);
         ok &= save(&window, dir, "punch-group-change");
+    }
+
+    // The two text-file layouts, with a few columns and one row open.
+    {
+        exports::SummaryLayoutService summary(window.database());
+        exports::PunchLayoutService punches(window.database());
+        try {
+            const std::tuple<int, const char*, int, const char*, int> columns[] = {{1, "CardNo", 8, "0", 0},
+                {2, "FullName", 30, " ", 1}, {3, "SumWorking", 6, "0", 1}, {4, "SumOverTime", 6, "0", 1}};
+            for (const auto& [col, field, width, fill, format] : columns) {
+                masterdata::Record r{{"ColNo", col}, {"fldName", field}, {"fldLen", width}, {"Seprator", ","},
+                    {"fillSpaceChar", fill}, {"Align", 0}, {"Format", format}};
+                summary.save(r, true);
+            }
+            const std::tuple<int, const char*, int, const char*> kinds[] = {{1, "CardNo", 8, ""},
+                {2, "SDate", 10, "تاريخ کامل"}, {3, "Time", 4, "دقيقه ساعت"}, {4, "EnterExit", 1, "1"}};
+            for (const auto& [row, kind, width, format] : kinds) {
+                masterdata::Record r{
+                    {"Row", row}, {"FieldName", kind}, {"Space", width}, {"FormatText", format}};
+                punches.save(r, true);
+            }
+        } catch (const UserError&) {
+        }
+    }
+    window.runCommand("BtnIOFormat");
+    if (auto* layout = window.findChild<exports::ui::SummaryLayoutWindow*>()) {
+        ok &= save(&window, dir, "export-summary-layout");
+        layout->selectRow(1);
+        layout->edit();
+        ok &= save(&window, dir, "export-summary-layout-details");
+        layout->cancel();
+    }
+    window.runCommand("RzToolButton59");
+    if (auto* layout = window.findChild<exports::ui::PunchLayoutWindow*>()) {
+        ok &= save(&window, dir, "export-punch-layout");
+        layout->selectRow(2);
+        layout->edit();
+        ok &= save(&window, dir, "export-punch-layout-details");
+        layout->cancel();
     }
 
     // Daily editing: the filter dialog is accepted as it comes up.

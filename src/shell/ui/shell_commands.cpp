@@ -4,6 +4,7 @@
 #include "calc/ui/calc_commands.h"
 #include "core/user_error.h"
 #include "db/schema_setup.h"
+#include "exports/ui/export_commands.h"
 #include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "payroll/ui/payroll_commands.h"
@@ -166,6 +167,7 @@ const CommandRegistry& StandardCommands()
         sms::ui::RegisterSmsCommands(r);
         terminals::ui::RegisterTerminalCommands(r);
         payroll::ui::RegisterPayrollCommands(r);
+        exports::ui::RegisterExportCommands(r);
         return r;
     }();
     return registry;
