@@ -2,6 +2,7 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "exports/ui/export_commands.h"
 #include "punches/marker_cards.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/jalali_date_edit.h"
@@ -9,10 +10,12 @@
 #include "terminals/ui/connection_window.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
@@ -47,11 +50,8 @@ DownloadWindow::DownloadWindow(db::Database& db, OpenConnection& connection, QWi
     all_->setObjectName("BtnAll");
     names_ = new QPushButton("انتقال اسامي پرسنل به دستگاه");
     names_->setObjectName("BtnNames");
-    // The punch text file writer is not part of the program yet.
-    export_ = new QPushButton(QString("تهيه فايل خروجي (%1)").arg(shell::ui::kSoonHint));
+    export_ = new QPushButton("تهيه فايل خروجي");
     export_->setObjectName("BtnExport");
-    export_->setEnabled(false);
-    export_->setToolTip(shell::ui::kSoonHint);
     save_ = new QPushButton("درج در پايگاه داده");
     save_->setObjectName("btnSave");
     stop_ = new QPushButton("توقف");
@@ -111,6 +111,7 @@ DownloadWindow::DownloadWindow(db::Database& db, OpenConnection& connection, QWi
     connect(all_, &QPushButton::clicked, this, &DownloadWindow::downloadAll);
     connect(names_, &QPushButton::clicked, this, &DownloadWindow::sendNames);
     connect(save_, &QPushButton::clicked, this, &DownloadWindow::store);
+    connect(export_, &QPushButton::clicked, this, &DownloadWindow::exportList);
     connect(stop_, &QPushButton::clicked, this, &DownloadWindow::stop);
     setWorking(false);
 }
@@ -122,10 +123,25 @@ bool DownloadWindow::busy() const
 
 void DownloadWindow::setWorking(bool working)
 {
-    for (QPushButton* b : {new_, all_, names_, save_})
+    for (QPushButton* b : {new_, all_, names_, save_, export_})
         b->setEnabled(!working);
     save_->setEnabled(!working && !download_.rows.empty());
     stop_->setEnabled(working);
+}
+
+// The list as it stands, in the punch text file's layout.
+void DownloadWindow::exportList()
+{
+    if (busy())
+        return;
+    QList<exports::PunchItem> items;
+    items.reserve(static_cast<qsizetype>(download_.rows.size()));
+    for (const punches::LogPunch& p : download_.rows)
+        items.append({QString::fromStdString(p.CARDNO), QString::fromStdString(p.IOSDATE),
+            QString::fromStdString(p.IOTIME), p.IOMDATE, p.SETIOMODE});
+    exports::ui::ExportPunchList(
+        db_, items, [this] { return QFileDialog::getSaveFileName(this, "تهيه فايل خروجي", {}, "*.txt"); },
+        [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); });
 }
 
 void DownloadWindow::showRows()

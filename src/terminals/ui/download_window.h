@@ -61,6 +61,7 @@ private:
     void download(bool all);
     void setWorking(bool working);
     void showRows();
+    void exportList();
 
     db::Database& db_;
     OpenConnection& connection_;
