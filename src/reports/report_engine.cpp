@@ -394,7 +394,7 @@ private:
             return rows;
         }
         const QVariant key
-            = master->value(current_.value(master->name().toLower(), -1), master->column(link->masterKey));
+            = master->value(current_.value(master->name().toLower(), 0), master->column(link->masterKey));
         const int column = dataset->column(link->detailKey);
         for (int i = 0; i < dataset->rowCount(); ++i)
             if (dataset->value(i, column) == key)
@@ -628,7 +628,8 @@ private:
             warn("فيلد ناشناخته: " + set + "." + column);
             return {};
         }
-        return {d->value(current_.value(d->name().toLower(), -1), c), d->rule(c)};
+        // A dataset no band walks stays on its first row.
+        return {d->value(current_.value(d->name().toLower(), 0), c), d->rule(c)};
     }
 
     Value evaluate(const QString& raw)
