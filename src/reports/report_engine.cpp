@@ -531,8 +531,13 @@ private:
         resetAggregatesOf(pageFooter_);
         resetAggregatesOf(columnFooter_);
         resetAggregatesOf(pageHeader_);
-        if (options_.pageDone && !options_.pageDone(static_cast<int>(result_.pages.size()) - 1))
-            stopped_ = true;
+        if (options_.pageDone) {
+            RenderedPage shown = result_.pages.last();
+            for (PageItem& item : shown.items)
+                item.text.replace(kTotalPagesMark, "?");
+            if (!options_.pageDone(static_cast<int>(result_.pages.size()) - 1, shown))
+                stopped_ = true;
+        }
     }
 
     void breakPage()

@@ -56,9 +56,9 @@ struct RenderOptions {
     // Jalali date and time the system values [Date] and [Time] read.
     QString today;
     QString now;
-    // Called with each finished page's index (the first as soon as it is
-    // laid out), and may stop the work by returning false.
-    std::function<bool(int pageIndex)> pageDone;
+    // Called with each finished page (the first as soon as it is laid out;
+    // the page count reads "?" until the end); returning false stops.
+    std::function<bool(int pageIndex, const RenderedPage& page)> pageDone;
     const std::atomic_bool* stop = nullptr;
 };
 
