@@ -15,7 +15,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 from=1403/07/01
 to=1403/07/30
-printf '%-20s %8s %8s %8s %10s\n' report staff pages time_s peak_MB
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-20s %8s %8s %8s %8s %10s\n' report staff pages wall_s cpu_s peak_MB
 for pair in IOSUMPersonKarkard:10000 IOPersonKarkard:1000; do
   report=${pair%%:*}
   n=${pair##*:}
@@ -28,6 +29,7 @@ for pair in IOSUMPersonKarkard:10000 IOPersonKarkard:1000; do
     --out "$work/$report.pdf" >"$work/out" 2>/dev/null
   pages=$(grep -o '^[0-9]*' "$work/out" | head -1)
   secs=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, p, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + p[i]; print s}' "$work/time")
+  cpu=$(awk -F': ' '/User time|System time/ {s += $2} END {printf "%.1f", s}' "$work/time")
   peak=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$work/time")
-  printf '%-20s %8d %8s %8s %10s\n' "$report" "$n" "$pages" "$secs" "$peak"
+  printf '%-20s %8d %8s %8s %8s %10s\n' "$report" "$n" "$pages" "$secs" "$cpu" "$peak"
 done

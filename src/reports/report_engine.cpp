@@ -24,6 +24,13 @@ struct Value {
 
 enum class Function { Sum, Count, Min, Max, Avg };
 
+// What an expression names when it is a dataset's field.
+struct FieldRef {
+    bool isField = false;
+    const Dataset* dataset = nullptr;
+    int column = -1;
+};
+
 struct Aggregate {
     Function function = Function::Sum;
     QString argument; // the expression summed
@@ -369,12 +376,12 @@ private:
 
     void setCurrent(const Dataset& dataset, int row)
     {
-        current_[dataset.name().toLower()] = row;
+        currentRow_[&dataset] = row;
         for (const auto& [follower, f] : data_.followers())
             if (f.master.compare(dataset.name(), Qt::CaseInsensitive) == 0)
                 if (Dataset* d = data_.find(follower)) {
                     f.refill(*d, dataset, row);
-                    current_[follower] = d->rowCount() > 0 ? 0 : -1;
+                    currentRow_[d] = d->rowCount() > 0 ? 0 : -1;
                 }
     }
 
@@ -393,8 +400,7 @@ private:
                 rows << i;
             return rows;
         }
-        const QVariant key
-            = master->value(current_.value(master->name().toLower(), 0), master->column(link->masterKey));
+        const QVariant key = master->value(currentRow_.value(master, 0), master->column(link->masterKey));
         const int column = dataset->column(link->detailKey);
         for (int i = 0; i < dataset->rowCount(); ++i)
             if (dataset->value(i, column) == key)
@@ -599,9 +605,41 @@ private:
         if (!o.dataField.isEmpty() && !o.dataSet.isEmpty())
             return formatted(field(o.dataSet, o.dataField), o.formatKind, o.formatStr);
         currentBand_ = &band;
-        return expand(o.text, [&](const QString& expression) {
-            return formatted(evaluate(expression), o.formatKind, o.formatStr);
-        });
+        auto it = segments_.find(&o);
+        if (it == segments_.end()) {
+            // Literal parts and the expressions between them, found once.
+            QList<std::pair<bool, QString>> parts;
+            int i = 0;
+            const QString& text = o.text;
+            while (i < text.size()) {
+                const int open = text.indexOf('[', i);
+                int close = -1;
+                if (open >= 0) {
+                    int depth = 0;
+                    for (int j = open; j < text.size(); ++j) {
+                        if (text[j] == '[')
+                            ++depth;
+                        else if (text[j] == ']' && --depth == 0) {
+                            close = j;
+                            break;
+                        }
+                    }
+                }
+                if (open < 0 || close < 0) {
+                    parts.append({false, text.mid(i)});
+                    break;
+                }
+                if (open > i)
+                    parts.append({false, text.mid(i, open - i)});
+                parts.append({true, text.mid(open + 1, close - open - 1)});
+                i = close + 1;
+            }
+            it = segments_.insert(&o, parts);
+        }
+        QString out;
+        for (const auto& [expression, part] : *it)
+            out += expression ? formatted(evaluate(part), o.formatKind, o.formatStr) : part;
+        return out;
     }
 
     QByteArray pictureOf(const TemplateObject& o)
@@ -621,24 +659,15 @@ private:
         return e;
     }
 
-    Value field(const QString& set, const QString& column)
-    {
-        const Dataset* d = data_.find(set);
-        if (!d) {
-            warn("داده ناشناخته: " + set);
-            return {};
-        }
-        const int c = d->column(column);
-        if (c < 0) {
-            warn("فيلد ناشناخته: " + set + "." + column);
-            return {};
-        }
-        // A dataset no band walks stays on its first row.
-        return {d->value(current_.value(d->name().toLower(), 0), c), d->rule(c)};
-    }
+    Value field(const QString& set, const QString& column) { return evaluate(set + ".\"" + column + "\""); }
 
-    Value evaluate(const QString& raw)
+    // What an expression names when it is a dataset's field, found once.
+    const FieldRef& fieldRef(const QString& raw)
     {
+        auto it = fields_.find(raw);
+        if (it != fields_.end())
+            return *it;
+        FieldRef ref;
         QString e = raw.trimmed();
         if (e.startsWith('<') && e.endsWith('>'))
             e = e.mid(1, e.size() - 2).trimmed();
@@ -647,8 +676,32 @@ private:
         QRegularExpressionMatch m = fieldPattern.match(e);
         if (!m.hasMatch())
             m = plainField.match(e);
-        if (m.hasMatch() && data_.find(m.captured(1)))
-            return field(m.captured(1), m.captured(2));
+        if (m.hasMatch()) {
+            if (const Dataset* d = data_.find(m.captured(1))) {
+                ref.isField = true;
+                ref.dataset = d;
+                ref.column = d->column(m.captured(2));
+                if (ref.column < 0)
+                    warn("فيلد ناشناخته: " + m.captured(1) + "." + m.captured(2));
+            }
+        }
+        return *fields_.insert(raw, ref);
+    }
+
+    Value evaluate(const QString& raw)
+    {
+        const FieldRef& ref = fieldRef(raw);
+        if (ref.isField) {
+            if (ref.column < 0)
+                return {};
+            return {ref.dataset->value(currentRow_.value(ref.dataset, 0), ref.column),
+                ref.dataset->rule(ref.column)};
+        }
+        QString e = raw.trimmed();
+        if (e.startsWith('<') && e.endsWith('>'))
+            e = e.mid(1, e.size() - 2).trimmed();
+        static const QRegularExpression fieldPattern("^(\\w+)\\.(\"[^\"]+\"|\\w+)$");
+        const QRegularExpressionMatch m = fieldPattern.match(e);
         if (currentBand_) {
             const auto perBand = aggregates_.find(currentBand_->name);
             if (perBand != aggregates_.end() && perBand->contains(raw.trimmed()))
@@ -725,7 +778,9 @@ private:
     const TemplateBand* currentBand_ = nullptr;
     QHash<QString, const TemplateBand*> bandsByName_;
     QHash<QString, QHash<QString, Aggregate>> aggregates_; // by the band showing them
-    QHash<QString, int> current_; // current row by lower-case dataset name
+    QHash<const Dataset*, int> currentRow_; // a dataset no band walks stays on its first row
+    QHash<QString, FieldRef> fields_; // by expression text
+    QHash<const TemplateObject*, QList<std::pair<bool, QString>>> segments_; // (expression?, text)
     std::vector<Node*> active_;
     int openGroups_ = 0;
     double y_ = 0;

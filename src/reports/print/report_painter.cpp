@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSaveFile>
+#include <QStaticText>
 #include <QTextOption>
 
 namespace qelvan::reports {
@@ -36,6 +37,36 @@ QFont fontOf(const TemplateFont& f)
     font.setUnderline(f.style & 4);
     font.setStrikeOut(f.style & 8);
     return font;
+}
+
+// Texts laid out once: the same figures and captions fill many pages.
+const QStaticText& laidOut(const PageItem& item, double width)
+{
+    thread_local QHash<QString, QStaticText> cache;
+    const QString key = item.text + QChar(0x1F) + item.font.family + QChar(0x1F)
+        + QString::number(item.font.pixelHeight) + QChar(0x1F) + QString::number(item.font.style)
+        + QChar(0x1F) + QString::number(width, 'f', 1) + QChar(0x1F)
+        + QString::number(static_cast<int>(item.hAlign)) + (item.wordWrap ? "w" : "n")
+        + (item.rtl ? "r" : "l");
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    if (cache.size() > 50000)
+        cache.clear();
+    Qt::Alignment align = Qt::AlignAbsolute | Qt::AlignTop;
+    align |= item.hAlign == HAlign::Right ? Qt::AlignRight
+        : item.hAlign == HAlign::Center   ? Qt::AlignHCenter
+        : item.hAlign == HAlign::Block    ? Qt::AlignJustify
+                                          : Qt::AlignLeft;
+    QTextOption option(align);
+    option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
+    option.setTextDirection(item.rtl || item.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    QStaticText text(item.text);
+    text.setTextFormat(Qt::PlainText);
+    text.setTextOption(option);
+    text.setTextWidth(width);
+    text.prepare(QTransform(), fontOf(item.font));
+    return *cache.insert(key, text);
 }
 
 void paintItem(QPainter& painter, const PageItem& item)
@@ -66,23 +97,24 @@ void paintItem(QPainter& painter, const PageItem& item)
         }
     }
     if (item.kind == TemplateObject::Kind::Text && !item.text.isEmpty()) {
+        const QRectF box = r.adjusted(2, 1, -2, -1);
+        const QStaticText& text = laidOut(item, box.width());
         painter.setFont(fontOf(item.font));
         painter.setPen(colourOf(item.font.color));
-        Qt::Alignment align = Qt::AlignAbsolute;
-        align |= item.hAlign == HAlign::Right ? Qt::AlignRight
-            : item.hAlign == HAlign::Center   ? Qt::AlignHCenter
-            : item.hAlign == HAlign::Block    ? Qt::AlignJustify
-                                              : Qt::AlignLeft;
-        align |= item.vAlign == VAlign::Center ? Qt::AlignVCenter
-            : item.vAlign == VAlign::Bottom    ? Qt::AlignBottom
-                                               : Qt::AlignTop;
-        QTextOption option(align);
-        option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-        option.setTextDirection(item.rtl || item.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
-        painter.save();
-        painter.setClipRect(r.adjusted(-1, -1, 1, 1));
-        painter.drawText(r.adjusted(2, 1, -2, -1), item.text, option);
-        painter.restore();
+        const QSizeF size = text.size();
+        double y = box.top();
+        if (item.vAlign == VAlign::Center)
+            y += (box.height() - size.height()) / 2;
+        else if (item.vAlign == VAlign::Bottom)
+            y += box.height() - size.height();
+        const bool fits = size.height() <= r.height() + 0.5 && size.width() <= r.width() + 0.5;
+        if (!fits) {
+            painter.save();
+            painter.setClipRect(r.adjusted(-1, -1, 1, 1));
+        }
+        painter.drawStaticText(QPointF(box.left(), y), text);
+        if (!fits)
+            painter.restore();
     }
     const bool shape = item.kind == TemplateObject::Kind::Shape;
     if (item.frame || shape) {
