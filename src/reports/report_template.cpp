@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <cmath>
 
 namespace qelvan::reports {
 
@@ -358,6 +361,130 @@ ReportTemplate LoadTemplateFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         throw fail("فايل فرم گزارش خوانده نمي شود: " + path, file.errorString());
     return ReadTemplate(file.readAll(), QFileInfo(path).completeBaseName());
+}
+
+} // namespace qelvan::reports
+
+namespace qelvan::reports {
+
+namespace {
+
+QString num(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+// RGB to the file's BGR.
+QString bgr(unsigned rgb)
+{
+    return QString::number(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+}
+
+} // namespace
+
+QByteArray WriteTemplate(const ReportTemplate& report)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement("TfrxReport");
+    xml.writeAttribute("Version", "6.9");
+    if (!report.variables.isEmpty()) {
+        xml.writeStartElement("Variables");
+        for (const auto& [name, value] : report.variables) {
+            xml.writeStartElement("item");
+            xml.writeAttribute("Name", name);
+            xml.writeAttribute("Value", value);
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    for (const TemplatePage& page : report.pages) {
+        xml.writeStartElement("TfrxReportPage");
+        xml.writeAttribute("Name", page.name);
+        xml.writeAttribute("PaperWidth", num(page.paperWidth));
+        xml.writeAttribute("PaperHeight", num(page.paperHeight));
+        xml.writeAttribute("LeftMargin", num(page.leftMargin));
+        xml.writeAttribute("RightMargin", num(page.rightMargin));
+        xml.writeAttribute("TopMargin", num(page.topMargin));
+        xml.writeAttribute("BottomMargin", num(page.bottomMargin));
+        if (page.landscape)
+            xml.writeAttribute("Orientation", "poLandscape");
+        if (!page.titleBeforeHeader)
+            xml.writeAttribute("TitleBeforeHeader", "False");
+        for (const TemplateBand& band : page.bands) {
+            xml.writeStartElement(BandElement(band.kind));
+            xml.writeAttribute("Name", band.name);
+            xml.writeAttribute("Top", num(band.top));
+            xml.writeAttribute("Height", num(band.height));
+            if (!band.dataSet.isEmpty())
+                xml.writeAttribute("DataSetName", band.dataSet);
+            if (band.rowCount)
+                xml.writeAttribute("RowCount", QString::number(band.rowCount));
+            if (!band.condition.isEmpty())
+                xml.writeAttribute("Condition", band.condition);
+            if (!band.child.isEmpty())
+                xml.writeAttribute("Child", band.child);
+            if (band.startNewPage)
+                xml.writeAttribute("StartNewPage", "True");
+            if (band.reprintOnNewPage)
+                xml.writeAttribute("ReprintOnNewPage", "True");
+            if (!band.printOnFirstPage)
+                xml.writeAttribute("PrintOnFirstPage", "False");
+            for (const TemplateObject& o : band.objects) {
+                const char* element = o.kind == TemplateObject::Kind::Picture ? "TfrxPictureView"
+                    : o.kind == TemplateObject::Kind::Line                    ? "TfrxLineView"
+                    : o.kind == TemplateObject::Kind::Shape                   ? "TfrxShapeView"
+                                                                              : "TfrxMemoView";
+                xml.writeStartElement(element);
+                xml.writeAttribute("Name", o.name);
+                xml.writeAttribute("Left", num(o.rect.left()));
+                xml.writeAttribute("Top", num(o.rect.top()));
+                xml.writeAttribute("Width", num(o.rect.width()));
+                xml.writeAttribute("Height", num(o.rect.height()));
+                if (!o.dataSet.isEmpty())
+                    xml.writeAttribute("DataSetName", o.dataSet);
+                if (!o.dataField.isEmpty())
+                    xml.writeAttribute("DataField", o.dataField);
+                xml.writeAttribute("Font.Name", o.font.family);
+                xml.writeAttribute("Font.Height", QString::number(-std::lround(o.font.pixelHeight)));
+                xml.writeAttribute("Font.Style", QString::number(o.font.style));
+                xml.writeAttribute("Font.Color", bgr(o.font.color));
+                const char* h[] = {"haLeft", "haRight", "haCenter", "haBlock"};
+                const char* v[] = {"vaTop", "vaCenter", "vaBottom"};
+                xml.writeAttribute("HAlign", h[static_cast<int>(o.hAlign)]);
+                xml.writeAttribute("VAlign", v[static_cast<int>(o.vAlign)]);
+                if (o.frame)
+                    xml.writeAttribute("Frame.Typ", QString::number(o.frame));
+                xml.writeAttribute("Frame.Color", bgr(o.frameColor));
+                xml.writeAttribute("Frame.Width", num(o.frameWidth));
+                if (o.fill)
+                    xml.writeAttribute("Fill.BackColor", bgr(*o.fill));
+                xml.writeAttribute("WordWrap", o.wordWrap ? "True" : "False");
+                xml.writeAttribute("RTLReading", o.rtl ? "True" : "False");
+                if (!o.formatKind.isEmpty()) {
+                    xml.writeAttribute("DisplayFormat.Kind", o.formatKind);
+                    xml.writeAttribute("DisplayFormat.FormatStr", o.formatStr);
+                }
+                if (o.kind == TemplateObject::Kind::Picture) {
+                    xml.writeAttribute("KeepAspectRatio", o.keepAspect ? "True" : "False");
+                    if (!o.picture.isEmpty())
+                        xml.writeAttribute("Picture.PropData", QString::fromLatin1(o.picture.toHex()));
+                }
+                if (o.diagonal)
+                    xml.writeAttribute("Diagonal", "True");
+                if (o.kind == TemplateObject::Kind::Text)
+                    xml.writeAttribute("Text", QString(o.text).replace("\n", "\r\n"));
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
 }
 
 } // namespace qelvan::reports

@@ -122,3 +122,11 @@ ReportTemplate ReadTemplate(const QByteArray& xml, const QString& name);
 ReportTemplate LoadTemplateFile(const QString& path);
 
 } // namespace qelvan::reports
+
+namespace qelvan::reports {
+
+// The template in the same vocabulary (what the designer saves); the
+// reader reads it back unchanged.
+QByteArray WriteTemplate(const ReportTemplate& report);
+
+} // namespace qelvan::reports

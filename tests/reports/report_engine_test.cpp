@@ -316,3 +316,24 @@ TEST(DefaultTemplates, ThePayrollSlipPrintsEachPersonsItems)
 
 } // namespace
 } // namespace qelvan::reports
+
+namespace qelvan::reports {
+namespace {
+
+TEST(DefaultTemplates, EveryTemplateReadsBackAsItWasWritten)
+{
+    for (const QString& file : QDir(TemplateFolder()).entryList({"*.fr3"})) {
+        const ReportTemplate read = LoadTemplateFile(QDir(TemplateFolder()).filePath(file));
+        EXPECT_TRUE(read.warnings.isEmpty()) << file.toStdString();
+        const QByteArray written = WriteTemplate(read);
+        const ReportTemplate again = ReadTemplate(written, read.name);
+        EXPECT_EQ(WriteTemplate(again), written) << file.toStdString();
+        ReportData a;
+        ReportData b;
+        EXPECT_EQ(ReportText(RenderReport(read, a)), ReportText(RenderReport(again, b)))
+            << file.toStdString();
+    }
+}
+
+} // namespace
+} // namespace qelvan::reports

@@ -5,11 +5,17 @@
 #include "reports/attendance_sheet.h"
 #include "reports/report_catalogue.h"
 #include "reports/ui/report_preview.h"
+#include "reports/ui/template_designer.h"
 #include "shell/ui/command_registry.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
+#include <QVBoxLayout>
 
 namespace qelvan::reports::ui {
 
@@ -39,6 +45,52 @@ const std::vector<Panel>& panels()
             {"IOPersonTraffic", "hourly-total", "hourly-detail", "hourly-consecutive", "hourly-limited"}},
     };
     return all;
+}
+
+// The template file the last report was read from: what the designer opens.
+QString& lastTemplate()
+{
+    static QString path;
+    return path;
+}
+
+// The designer on the last loaded template, or on one the user picks.
+void designTemplates(CommandHost& host)
+{
+    QString path = lastTemplate();
+    if (path.isEmpty())
+        path = QFileDialog::getOpenFileName(host.window(), "طراحي فرم هاي گزارش", TemplateFolder(), "*.fr3");
+    if (path.isEmpty())
+        return;
+    ReportTemplate report;
+    try {
+        report = LoadTemplateFile(path);
+    } catch (const UserError& e) {
+        host.inform(QString::fromStdString(e.fullText()));
+        return;
+    }
+    // The preview reads the report whose template this is, over the page's selection.
+    const ReportKind* kind = nullptr;
+    for (const ReportKind& k : ReportKinds())
+        if (!k.builtIn && QFileInfo(path).completeBaseName() == QLatin1String(k.file) && !kind)
+            kind = &k;
+    std::function<void(const ReportTemplate&)> preview;
+    if (kind)
+        preview = [&host, kind](const ReportTemplate& edited) {
+            try {
+                const calc::WorkSelection selection = host.workSelection();
+                QDialog dialog(QApplication::activeModalWidget());
+                dialog.setWindowTitle(kind->title);
+                dialog.resize(1100, 800);
+                auto* layout = new QVBoxLayout(&dialog);
+                layout->addWidget(new ReportPreview(host.database().endpoint(), *kind, edited, selection));
+                dialog.exec();
+            } catch (const UserError& e) {
+                host.inform(QString::fromStdString(e.fullText()));
+            }
+        };
+    TemplateDesigner designer(path, std::move(report), preview, host.window());
+    designer.exec();
 }
 
 QString commandId(const ReportKind& kind)
@@ -75,6 +127,8 @@ void OpenReport(CommandHost& host, const QString& name)
     try {
         const calc::WorkSelection selection = host.workSelection();
         ReportTemplate report = LoadReportTemplate(*kind);
+        if (!kind->builtIn)
+            lastTemplate() = QDir(TemplateFolder()).filePath(QString(kind->file) + ".fr3");
         auto* preview = new ReportPreview(host.database().endpoint(), *kind, std::move(report), selection);
         host.showInArea(preview);
     } catch (const UserError& e) {
@@ -119,6 +173,8 @@ void RegisterReportCommands(shell::ui::CommandRegistry& registry)
             menu.exec(QCursor::pos());
         },
         {}, false});
+    registry.add({"BtnEditForms", "طراحي فرم هاي گزارش", "تنظيمات", CommandPage::Commands, std::nullopt,
+        designTemplates, {}, false});
     registry.add({"Report_attendance-tsv", "گزارش مشروح کارکرد پرسنل (خروجي اکسل)", kReportsGroup,
         CommandPage::MenuOnly, std::nullopt, writeSheet, {}, false});
 }
