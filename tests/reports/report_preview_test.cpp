@@ -1,10 +1,12 @@
 #include "reports/ui/report_preview.h"
+#include "reports/ui/template_designer.h"
 
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
 #include "support/test_database.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QSqlQuery>
@@ -59,6 +61,43 @@ TEST_P(ReportPreviewTest, PagesArriveFromTheWorkerAndExport)
 }
 
 QELVAN_INSTANTIATE_ENGINES(ReportPreviewTest);
+
+TEST(TemplateDesigner, EditsAreUndoneAndSavedInPlace)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("IOHazerin.fr3");
+    ASSERT_TRUE(QFile::copy(QDir(TemplateFolder()).filePath("IOHazerin.fr3"), path));
+    TemplateDesigner designer(path, LoadTemplateFile(path));
+    const auto objects = [&] {
+        int n = 0;
+        for (const TemplateBand& b : designer.report().pages[0].bands)
+            n += b.objects.size();
+        return n;
+    };
+    const int before = objects();
+    const int bands = designer.report().pages[0].bands.size();
+    designer.addText();
+    EXPECT_EQ(objects(), before + 1);
+    designer.removeSelected(); // the new text is selected
+    EXPECT_EQ(objects(), before);
+    designer.undo();
+    EXPECT_EQ(objects(), before + 1);
+    designer.addBand(BandKind::ReportTitle);
+    EXPECT_EQ(designer.report().pages[0].bands.size(), bands + 1);
+    designer.removeBand(bands);
+    EXPECT_EQ(designer.report().pages[0].bands.size(), bands);
+    designer.undo();
+    designer.undo();
+    EXPECT_EQ(designer.report().pages[0].bands.size(), bands);
+    EXPECT_EQ(objects(), before + 1);
+    ASSERT_TRUE(designer.save());
+    const ReportTemplate saved = LoadTemplateFile(path);
+    EXPECT_TRUE(saved.warnings.isEmpty());
+    int n = 0;
+    for (const TemplateBand& b : saved.pages[0].bands)
+        n += b.objects.size();
+    EXPECT_EQ(n, before + 1);
+}
 
 } // namespace
 } // namespace qelvan::reports::ui

@@ -7,7 +7,9 @@
 #include "masterdata/ui/shift_windows.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
+#include "reports/report_catalogue.h"
 #include "reports/ui/report_preview.h"
+#include "reports/ui/template_designer.h"
 #include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/jalali_month_grid.h"
@@ -123,6 +125,13 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
             wait.exec();
         ok &= save(&window, dir, "report-preview");
         preview->parentWidget()->close();
+    }
+    {
+        const QString forms = reports::TemplateFolder();
+        const QString path = QDir(forms).filePath("IOSUMPersonKarkard.fr3");
+        reports::ui::TemplateDesigner designer(path, reports::LoadTemplateFile(path));
+        designer.select(2, 3);
+        ok &= save(&designer, dir, "report-designer");
     }
 
     window.runCommand("BtnChangePass");
