@@ -107,6 +107,8 @@ protected:
         const Qt::Alignment h = object.hAlign == HAlign::Right ? Qt::AlignRight
             : object.hAlign == HAlign::Center                  ? Qt::AlignHCenter
                                                                : Qt::AlignLeft;
+        // Expressions read left to right, Persian captions right to left.
+        painter->setLayoutDirection(text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
         painter->drawText(r.adjusted(2, 0, -2, 0), Qt::AlignAbsolute | h | Qt::AlignVCenter, text);
         if (isSelected())
             painter->fillRect(QRectF(r.bottomRight() - QPointF(6, 6), QSizeF(6, 6)), QColor(0, 120, 215));
