@@ -14,6 +14,9 @@
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
 #include "shell/ui/data_entry_window.h"
+#include "reports/report_catalogue.h"
+#include "reports/ui/report_preview.h"
+#include "reports/ui/template_designer.h"
 #include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/jalali_month_grid.h"
@@ -200,6 +203,24 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     if (window.busy())
         loop.exec();
     ok &= save(&window, dir, "main-reports");
+
+    // A report's preview over the demo month, once laid out.
+    window.runCommand("Report_IOSUMPersonKarkard");
+    if (auto* preview = window.findChild<reports::ui::ReportPreview*>()) {
+        QEventLoop wait;
+        QObject::connect(preview, &reports::ui::ReportPreview::finished, &wait, &QEventLoop::quit);
+        if (preview->busy())
+            wait.exec();
+        ok &= save(&window, dir, "report-preview");
+        preview->parentWidget()->close();
+    }
+    {
+        const QString forms = reports::TemplateFolder();
+        const QString path = QDir(forms).filePath("IOSUMPersonKarkard.fr3");
+        reports::ui::TemplateDesigner designer(path, reports::LoadTemplateFile(path));
+        designer.select(2, 3);
+        ok &= save(&designer, dir, "report-designer");
+    }
 
     window.runCommand("BtnChangePass");
     ok &= save(&window, dir, "users");

@@ -9,6 +9,7 @@
 #include "masterdata/ui/masterdata_commands.h"
 #include "payroll/ui/payroll_commands.h"
 #include "punches/ui/punch_commands.h"
+#include "reports/ui/report_commands.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
 #include "sms/ui/sms_commands.h"
@@ -168,6 +169,7 @@ const CommandRegistry& StandardCommands()
         terminals::ui::RegisterTerminalCommands(r);
         payroll::ui::RegisterPayrollCommands(r);
         exports::ui::RegisterExportCommands(r);
+        reports::ui::RegisterReportCommands(r);
         return r;
     }();
     return registry;
