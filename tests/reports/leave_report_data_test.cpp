@@ -140,9 +140,9 @@ TEST_P(LeaveReportDataTest, RangeListsTakeWholeRecordsOfEmployedPersonsInTheirSc
         EXPECT_NE(r.personId, 2);
     EXPECT_EQ(spring[0].fromDate, "1402/01/30");
     EXPECT_EQ(spring[0].days, 4);
-    EXPECT_EQ(spring[1].minutes, 120);
-    EXPECT_EQ(HourMinuteText(spring[1].minutes), "2:0");
-    EXPECT_EQ(spring[1].typeText(), "ساعتي");
+    EXPECT_EQ(spring[2].minutes, 120);
+    EXPECT_EQ(HourMinuteText(spring[2].minutes), "2:0");
+    EXPECT_EQ(spring[2].typeText(), "ساعتي");
 
     const KindTotals one = TotalsByKind(spring, 1);
     EXPECT_EQ(one.days, (std::array<long long, 3>{4, 3, 0}));
