@@ -1,7 +1,14 @@
 #include "cli/command.h"
 
+#include "core/user_error.h"
 #include "reports/attendance_sheet.h"
+#include "reports/print/report_painter.h"
+#include "reports/report_catalogue.h"
 #include "reports/report_data.h"
+#include "reports/report_output.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,26 +94,59 @@ const std::vector<ReportWriter>& reportWriters()
     return all;
 }
 
+// A template or built-in report laid out and written in the format the
+// file's extension names.
+void writeTemplateReport(Context& ctx, db::Database& database, const reports::ReportKind& kind,
+    const calc::WorkSelection& selection, const QString& forms, const QString& out)
+{
+    const QString ext = QFileInfo(out).suffix().toLower();
+    if (!reports::ExportExtensions().contains(ext) && ext != "htm")
+        throw UsageError{"پسوند فايل خروجي بايد pdf، png، xlsx، csv، html يا txt باشد: " + out};
+    if ((ext == "pdf" || ext == "png") && !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw UserError("خروجي pdf و png در اين اجرا ساخته نمي شود");
+    const reports::ReportTemplate report = reports::LoadReportTemplate(kind, forms);
+    reports::ReportData data;
+    reports::LoadReportData(database, kind, selection, data);
+    reports::RenderOptions options;
+    options.today = reports::TodayText();
+    options.now = reports::NowText();
+    const reports::RenderedReport rendered = reports::RenderReport(report, data, options);
+    reports::ExportReport(rendered, out);
+    if (!ctx.quiet) {
+        for (const QString& warning : rendered.warnings)
+            ctx.err << "هشدار: " << warning << '\n';
+        ctx.out << QString("%1 صفحه نوشته شد: %2").arg(rendered.pages.size()).arg(out) << '\n';
+    }
+}
+
 // The reports that write a file, by name.
 int runReport(Context& ctx, const QStringList& rawArgs)
 {
-    const Arguments args(rawArgs, {}, {"--from", "--to", "--person", "--group", "--out"});
+    const Arguments args(rawArgs, {}, {"--from", "--to", "--person", "--group", "--out", "--forms"});
     const QStringList& p = args.positional();
     if (p.size() == 1 && p[0] == "list") {
+        for (const reports::ReportKind& k : reports::ReportKinds())
+            ctx.out << k.name << '\t' << k.title << (k.builtIn ? QString() : QString("\t%1.fr3").arg(k.file))
+                    << '\n';
         for (const ReportWriter& r : reportWriters())
             ctx.out << r.name << '\t' << r.title << '\n';
         return kExitOk;
     }
     if (p.size() != 1)
         throw UsageError{};
+    const reports::ReportKind* kind = reports::FindReportKind(p[0]);
     const auto found = std::find_if(reportWriters().begin(), reportWriters().end(),
         [&](const ReportWriter& r) { return p[0] == r.name; });
-    if (found == reportWriters().end())
+    if (!kind && found == reportWriters().end())
         throw UsageError{"گزارش ناشناخته: " + p[0]};
     if (!args.hasValue("--out"))
         throw UsageError{"فايل خروجي را با --out بدهيد"};
     db::Database database = openDatabase(ctx);
     const calc::WorkSelection selection = SelectionFromArguments(database, args);
+    if (kind) {
+        writeTemplateReport(ctx, database, *kind, selection, args.value("--forms"), args.value("--out"));
+        return kExitOk;
+    }
     found->write(database, selection, args.value("--out"));
     if (!ctx.quiet)
         ctx.out << reports::kSheetWrittenMessage << '\n';
@@ -119,8 +159,9 @@ void addReportCommands(std::vector<Command>& commands)
 {
     commands.push_back({"totals", "--from DATE --to DATE [--person ID | --group ID]",
         "جمع کارکرد هر نفر در دوره (ساعت ها به صورت HH:MM)", runTotals});
-    commands.push_back({"report", "list | NAME --from DATE --to DATE [--person ID | --group ID] --out FILE",
-        "نوشتن گزارش در فايل", runReport});
+    commands.push_back(
+        {"report", "list | NAME --from DATE --to DATE [--person ID | --group ID] --out FILE [--forms DIR]",
+            "نوشتن گزارش در فايل (پسوند فايل: pdf، png، xlsx، csv، html، txt)", runReport});
 }
 
 } // namespace qelvan::cli

@@ -7,6 +7,7 @@
 #include "masterdata/ui/shift_windows.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
+#include "reports/ui/report_preview.h"
 #include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/jalali_month_grid.h"
@@ -112,6 +113,17 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     if (window.busy())
         loop.exec();
     ok &= save(&window, dir, "main-reports");
+
+    // A report's preview over the demo month, once laid out.
+    window.runCommand("Report_IOSUMPersonKarkard");
+    if (auto* preview = window.findChild<reports::ui::ReportPreview*>()) {
+        QEventLoop wait;
+        QObject::connect(preview, &reports::ui::ReportPreview::finished, &wait, &QEventLoop::quit);
+        if (preview->busy())
+            wait.exec();
+        ok &= save(&window, dir, "report-preview");
+        preview->parentWidget()->close();
+    }
 
     window.runCommand("BtnChangePass");
     ok &= save(&window, dir, "users");

@@ -6,6 +6,7 @@
 #include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "punches/ui/punch_commands.h"
+#include "reports/ui/report_commands.h"
 #include "shell/ui/command_registry.h"
 #include "shell/ui/users_window.h"
 
@@ -158,6 +159,7 @@ const CommandRegistry& StandardCommands()
         calc::ui::RegisterCalculationCommands(r);
         masterdata::ui::RegisterLeaveCommands(r);
         punches::ui::RegisterPunchCommands(r);
+        reports::ui::RegisterReportCommands(r);
         return r;
     }();
     return registry;

@@ -1,0 +1,66 @@
+#pragma once
+
+// Every report by name: the template reports read from PrintForms beside
+// the program, the built-in ones compiled in; the data each one binds; the
+// named texts it fills.
+
+#include "calc/work_selection.h"
+#include "reports/report_dataset.h"
+#include "reports/report_template.h"
+
+#include <QList>
+#include <QString>
+
+namespace qelvan::db {
+class Database;
+}
+
+namespace qelvan::reports {
+
+enum class ReportSource {
+    DailyRows, // frxDBRepIOFileReport, with frxDBReportSum following the person
+    PersonTotals, // frxDBRepSUMKarkard
+    Present, // RepHazrin of the first day
+    Absent,
+    Late,
+    Traffic, // frxDBRepReportTraffic
+    LeaveRows, // frxDBMorkhasi
+    MissionRows, // frxDBMamoriat
+    HourlyTotal, // HourlyTotal
+    HourlyDetail, // HourlyDetail, the period only
+    HourlyLimited,
+    PresenceStatus, // PresenceStatus
+};
+
+struct ReportKind {
+    const char* name; // what the command line and the commands call it
+    const char* title; // the caption of its command
+    const char* file; // template file name without .fr3 (built-in when builtIn)
+    bool builtIn;
+    ReportSource source;
+    const char* caption; // memRepCaption, when the report has one
+};
+
+const QList<ReportKind>& ReportKinds();
+const ReportKind* FindReportKind(const QString& name);
+
+// PrintForms beside the program.
+QString TemplateFolder();
+// The template of a report: a built-in one, or the file in `folder`
+// (TemplateFolder() when empty). Throws UserError naming a missing file.
+ReportTemplate LoadReportTemplate(const ReportKind& kind, const QString& folder = {});
+
+// The datasets and named texts of a report over a selection, plus the
+// organisation's header (frxDBSazman). Throws UserError.
+void LoadReportData(
+    db::Database& db, const ReportKind& kind, const calc::WorkSelection& selection, ReportData& data);
+
+// Jalali today and HH:mm now, as the reports print them.
+QString TodayText();
+QString NowText();
+
+// The weekday name of a Jalali date as the hourly reports print it (eight
+// characters, padded); empty for no date.
+QString HourlyWeekdayName(const QString& jalaliDate);
+
+} // namespace qelvan::reports

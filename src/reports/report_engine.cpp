@@ -1,0 +1,746 @@
+#include "reports/report_engine.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTime>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace qelvan::reports {
+
+namespace {
+
+// Stands for the page count until the last page is laid out.
+const QString kTotalPagesMark = QStringLiteral("\x02TP\x02");
+
+struct Value {
+    QVariant value;
+    TextRule rule = TextRule::Plain;
+};
+
+enum class Function { Sum, Count, Min, Max, Avg };
+
+struct Aggregate {
+    Function function = Function::Sum;
+    QString argument; // the expression summed
+    QString dataBand; // the band whose rows count
+    double sum = 0;
+    double min = 0;
+    double max = 0;
+    long long count = 0;
+    TextRule rule = TextRule::Plain;
+
+    void reset()
+    {
+        sum = min = max = 0;
+        count = 0;
+    }
+};
+
+struct Node {
+    const TemplateBand* data = nullptr;
+    QList<const TemplateBand*> headers;
+    QList<const TemplateBand*> groups; // outermost first
+    QList<const TemplateBand*> groupFooterList; // in file order: innermost first
+    QList<const TemplateBand*> footers;
+    std::vector<std::unique_ptr<Node>> details;
+
+    const TemplateBand* groupFooter(int level) const
+    {
+        const int i = static_cast<int>(groups.size()) - 1 - level;
+        return i >= 0 && i < groupFooterList.size() ? groupFooterList[i] : nullptr;
+    }
+};
+
+// Splits "[a] and [b]" into the parts outside and inside brackets.
+template <typename Fn> QString expand(const QString& text, Fn&& evaluate)
+{
+    QString out;
+    int i = 0;
+    while (i < text.size()) {
+        const int open = text.indexOf('[', i);
+        if (open < 0) {
+            out += text.mid(i);
+            break;
+        }
+        out += text.mid(i, open - i);
+        int depth = 0;
+        int close = -1;
+        for (int j = open; j < text.size(); ++j) {
+            if (text[j] == '[')
+                ++depth;
+            else if (text[j] == ']' && --depth == 0) {
+                close = j;
+                break;
+            }
+        }
+        if (close < 0) {
+            out += text.mid(open);
+            break;
+        }
+        out += evaluate(text.mid(open + 1, close - open - 1));
+        i = close + 1;
+    }
+    return out;
+}
+
+// DisplayFormat of a text object applied to a value.
+QString formatted(const Value& v, const QString& kind, const QString& format)
+{
+    if (kind == "fkNumeric" && !format.isEmpty()) {
+        bool ok = false;
+        const double d = v.value.toDouble(&ok);
+        if (!ok || v.value.isNull())
+            return RuleText(v.value, v.rule);
+        static const QRegularExpression spec("%(-?\\d*)(?:\\.(\\d+))?([dfgnm])");
+        const QRegularExpressionMatch m = spec.match(format);
+        if (!m.hasMatch())
+            return RuleText(v.value, v.rule);
+        const int precision = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        const QChar type = m.captured(3)[0];
+        QString number;
+        if (type == 'd')
+            number = QString::number(std::llround(d));
+        else if (type == 'g')
+            number = QString::number(d, 'g', 15);
+        else if (type == 'n' || type == 'm') {
+            number = QString::number(std::abs(d), 'f', precision);
+            const int dot = number.indexOf('.');
+            for (int at = (dot < 0 ? number.size() : dot) - 3; at > 0; at -= 3)
+                number.insert(at, ',');
+            if (d < 0)
+                number.prepend('-');
+        } else
+            number = QString::number(d, 'f', precision);
+        return QString(format).replace(m.capturedStart(), m.capturedLength(), number);
+    }
+    if (kind == "fkDateTime" && !format.isEmpty() && v.rule == TextRule::TimeOfDay) {
+        const long long minutes = std::llround(v.value.toDouble());
+        if (minutes == 0)
+            return {};
+        const QTime time(static_cast<int>((minutes % 1440) / 60), static_cast<int>(minutes % 60));
+        return time.toString(QString(format).replace("nn", "mm").replace("n", "m"));
+    }
+    return RuleText(v.value, v.rule);
+}
+
+class Engine {
+public:
+    Engine(const ReportTemplate& report, ReportData& data, const RenderOptions& options)
+        : report_(report)
+        , data_(data)
+        , options_(options)
+    {
+        result_.name = report.name;
+        result_.warnings = report.warnings;
+        for (const auto& [name, expression] : report.variables)
+            variables_.insert(name.toLower(), expression);
+    }
+
+    RenderedReport run()
+    {
+        for (const TemplatePage& page : report_.pages) {
+            if (stopped_)
+                break;
+            runPage(page);
+        }
+        const QString total = QString::number(result_.pages.size());
+        for (RenderedPage& p : result_.pages)
+            for (PageItem& item : p.items)
+                if (item.text.contains(kTotalPagesMark))
+                    item.text.replace(kTotalPagesMark, total);
+        return std::move(result_);
+    }
+
+private:
+    void warn(const QString& text)
+    {
+        if (!result_.warnings.contains(text))
+            result_.warnings << text;
+    }
+
+    // ---- structure -------------------------------------------------------
+
+    void runPage(const TemplatePage& page)
+    {
+        page_ = &page;
+        title_ = pageHeader_ = columnHeader_ = columnFooter_ = pageFooter_ = summary_ = nullptr;
+        bandsByName_.clear();
+        std::vector<const TemplateBand*> flow;
+        for (const TemplateBand& b : page.bands) {
+            bandsByName_.insert(b.name, &b);
+            switch (b.kind) {
+            case BandKind::ReportTitle:
+                title_ = &b;
+                break;
+            case BandKind::PageHeader:
+                pageHeader_ = &b;
+                break;
+            case BandKind::ColumnHeader:
+                columnHeader_ = &b;
+                break;
+            case BandKind::ColumnFooter:
+                columnFooter_ = &b;
+                break;
+            case BandKind::PageFooter:
+                pageFooter_ = &b;
+                break;
+            case BandKind::ReportSummary:
+                summary_ = &b;
+                break;
+            case BandKind::Overlay:
+                warn("باند رويه پشتيباني نمي شود: " + b.name);
+                break;
+            case BandKind::Child:
+                break;
+            default:
+                flow.push_back(&b);
+            }
+        }
+        std::stable_sort(flow.begin(), flow.end(),
+            [](const TemplateBand* a, const TemplateBand* b) { return a->top < b->top; });
+        std::vector<std::unique_ptr<Node>> roots;
+        Node* lastMaster = nullptr;
+        Node* last = nullptr;
+        QList<const TemplateBand*> headers;
+        QList<const TemplateBand*> groups;
+        QString firstDataBand;
+        for (const TemplateBand* b : flow) {
+            switch (b->kind) {
+            case BandKind::Header:
+                headers << b;
+                break;
+            case BandKind::GroupHeader:
+                groups << b;
+                break;
+            case BandKind::MasterData:
+            case BandKind::DetailData:
+            case BandKind::SubdetailData: {
+                auto node = std::make_unique<Node>();
+                node->data = b;
+                node->headers = headers;
+                node->groups = groups;
+                headers.clear();
+                groups.clear();
+                last = node.get();
+                if (firstDataBand.isEmpty())
+                    firstDataBand = b->name;
+                if (b->kind == BandKind::MasterData || !lastMaster) {
+                    lastMaster = node.get();
+                    roots.push_back(std::move(node));
+                } else {
+                    Node* parent = lastMaster;
+                    if (b->kind == BandKind::SubdetailData && !lastMaster->details.empty())
+                        parent = lastMaster->details.back().get();
+                    parent->details.push_back(std::move(node));
+                }
+                break;
+            }
+            case BandKind::Footer:
+                if (last)
+                    last->footers << b;
+                break;
+            case BandKind::GroupFooter:
+                if (last)
+                    last->groupFooterList << b;
+                break;
+            default:
+                break;
+            }
+        }
+        for (const TemplateBand* b : headers + groups)
+            warn("باند بدون باند داده: " + b->name);
+        collectAggregates(page, firstDataBand);
+
+        firstPageOfSection_ = true;
+        startPage();
+        for (const auto& root : roots) {
+            if (stopped_)
+                break;
+            printNode(*root);
+        }
+        if (summary_ && !stopped_)
+            printBand(*summary_);
+        endPage();
+    }
+
+    void collectAggregates(const TemplatePage& page, const QString& firstDataBand)
+    {
+        static const QRegularExpression call(
+            "^\\s*(SUM|COUNT|MIN|MAX|AVG)\\s*\\((.*)\\)\\s*$", QRegularExpression::CaseInsensitiveOption);
+        aggregates_.clear();
+        for (const TemplateBand& b : page.bands)
+            for (const TemplateObject& o : b.objects) {
+                if (o.kind != TemplateObject::Kind::Text)
+                    continue;
+                expand(o.text, [&](const QString& expression) {
+                    const QRegularExpressionMatch m = call.match(expression);
+                    if (!m.hasMatch())
+                        return QString();
+                    Aggregate a;
+                    const QString f = m.captured(1).toUpper();
+                    a.function = f == "SUM" ? Function::Sum
+                        : f == "COUNT"      ? Function::Count
+                        : f == "MIN"        ? Function::Min
+                        : f == "MAX"        ? Function::Max
+                                            : Function::Avg;
+                    const QStringList args = splitArguments(m.captured(2));
+                    if (a.function == Function::Count) {
+                        a.dataBand = args.value(0).trimmed();
+                    } else {
+                        a.argument = args.value(0).trimmed();
+                        a.dataBand = args.value(1).trimmed();
+                    }
+                    if (a.dataBand.isEmpty())
+                        a.dataBand = firstDataBand;
+                    aggregates_[b.name][expression.trimmed()] = a;
+                    return QString();
+                });
+            }
+    }
+
+    static QStringList splitArguments(const QString& text)
+    {
+        QStringList parts;
+        int depth = 0;
+        bool quoted = false;
+        QString current;
+        for (const QChar c : text) {
+            if (c == '"' || c == '\'')
+                quoted = !quoted;
+            if (!quoted && (c == '(' || c == '<'))
+                ++depth;
+            if (!quoted && (c == ')' || c == '>'))
+                --depth;
+            if (!quoted && depth == 0 && c == ',') {
+                parts << current;
+                current.clear();
+                continue;
+            }
+            current += c;
+        }
+        parts << current;
+        return parts;
+    }
+
+    void resetAggregatesOf(const TemplateBand* band)
+    {
+        // A band's children show its totals too.
+        for (int depth = 0; band && depth < 16; ++depth) {
+            auto it = aggregates_.find(band->name);
+            if (it != aggregates_.end())
+                for (Aggregate& a : *it)
+                    a.reset();
+            band = band->child.isEmpty() ? nullptr : bandsByName_.value(band->child);
+        }
+    }
+
+    void accumulate(const TemplateBand& dataBand)
+    {
+        for (auto& perBand : aggregates_)
+            for (Aggregate& a : perBand) {
+                if (a.dataBand.compare(dataBand.name, Qt::CaseInsensitive) != 0)
+                    continue;
+                if (a.function == Function::Count) {
+                    ++a.count;
+                    continue;
+                }
+                const Value v = evaluate(a.argument);
+                a.rule = v.rule;
+                if (v.value.isNull() || !v.value.isValid())
+                    continue;
+                const double d = v.value.toDouble();
+                if (a.count == 0) {
+                    a.min = a.max = d;
+                } else {
+                    a.min = std::min(a.min, d);
+                    a.max = std::max(a.max, d);
+                }
+                a.sum += d;
+                ++a.count;
+            }
+    }
+
+    // ---- data ------------------------------------------------------------
+
+    void setCurrent(const Dataset& dataset, int row)
+    {
+        current_[dataset.name().toLower()] = row;
+        for (const auto& [follower, f] : data_.followers())
+            if (f.master.compare(dataset.name(), Qt::CaseInsensitive) == 0)
+                if (Dataset* d = data_.find(follower)) {
+                    f.refill(*d, dataset, row);
+                    current_[follower] = d->rowCount() > 0 ? 0 : -1;
+                }
+    }
+
+    QList<int> rowsOf(const TemplateBand& band, const Dataset* dataset)
+    {
+        QList<int> rows;
+        if (!dataset) {
+            for (int i = 0; i < band.rowCount; ++i)
+                rows << i;
+            return rows;
+        }
+        const ReportData::Link* link = data_.linkOf(dataset->name());
+        const Dataset* master = link ? data_.find(link->master) : nullptr;
+        if (!link || !master) {
+            for (int i = 0; i < dataset->rowCount(); ++i)
+                rows << i;
+            return rows;
+        }
+        const QVariant key
+            = master->value(current_.value(master->name().toLower(), 0), master->column(link->masterKey));
+        const int column = dataset->column(link->detailKey);
+        for (int i = 0; i < dataset->rowCount(); ++i)
+            if (dataset->value(i, column) == key)
+                rows << i;
+        return rows;
+    }
+
+    void printNode(Node& node)
+    {
+        const TemplateBand& band = *node.data;
+        Dataset* dataset = band.dataSet.isEmpty() ? nullptr : data_.find(band.dataSet);
+        if (!band.dataSet.isEmpty() && !dataset)
+            warn("داده ناشناخته: " + band.dataSet + " در " + band.name);
+        const QList<int> rows = rowsOf(band, dataset);
+        if (rows.isEmpty())
+            return;
+        for (const TemplateBand* f : node.footers)
+            resetAggregatesOf(f);
+        for (int level = 0; level < node.groups.size(); ++level)
+            resetAggregatesOf(node.groupFooter(level));
+        active_.push_back(&node);
+        const int outerGroups = openGroups_;
+        openGroups_ = 0;
+        if (dataset)
+            setCurrent(*dataset, rows.first());
+        for (const TemplateBand* h : node.headers)
+            printBand(*h);
+        QStringList groupValues;
+        int line = 0;
+        for (int i = 0; i < rows.size() && !stopped_; ++i) {
+            if (options_.stop && options_.stop->load()) {
+                stopped_ = true;
+                break;
+            }
+            if (dataset)
+                setCurrent(*dataset, rows[i]);
+            QStringList values;
+            for (const TemplateBand* g : node.groups)
+                values << evaluate(stripBrackets(g->condition)).value.toString();
+            int changed = static_cast<int>(node.groups.size());
+            for (int level = 0; level < node.groups.size(); ++level)
+                if (i == 0 || values[level] != groupValues.value(level)) {
+                    changed = level;
+                    break;
+                }
+            if (i > 0 && changed < node.groups.size()) {
+                if (dataset)
+                    setCurrent(*dataset, rows[i - 1]);
+                closeGroups(node, changed);
+                if (dataset)
+                    setCurrent(*dataset, rows[i]);
+            }
+            for (int level = changed; level < node.groups.size(); ++level) {
+                resetAggregatesOf(node.groupFooter(level));
+                const TemplateBand& g = *node.groups[level];
+                if (g.startNewPage && !(level == changed && i == 0) && dataOnPage_)
+                    breakPage();
+                printBand(g);
+                openGroups_ = level + 1;
+            }
+            groupValues = values;
+            line_ = ++line;
+            printBand(band);
+            accumulate(band);
+            dataOnPage_ = true;
+            for (const auto& detail : node.details)
+                printNode(*detail);
+            line_ = line;
+        }
+        if (!stopped_) {
+            closeGroups(node, 0);
+            for (const TemplateBand* f : node.footers)
+                printBand(*f);
+        }
+        active_.pop_back();
+        openGroups_ = outerGroups;
+    }
+
+    void closeGroups(const Node& node, int downTo)
+    {
+        for (int level = static_cast<int>(node.groups.size()) - 1; level >= downTo; --level)
+            if (const TemplateBand* f = node.groupFooter(level))
+                printBand(*f);
+    }
+
+    // ---- pages -----------------------------------------------------------
+
+    double bottomLimit() const
+    {
+        double limit = page_->heightPx() - page_->bottomMargin * kPixelsPerMm;
+        if (pageFooter_)
+            limit -= pageFooter_->height;
+        if (columnFooter_)
+            limit -= columnFooter_->height;
+        return limit;
+    }
+
+    void startPage()
+    {
+        RenderedPage page;
+        page.width = page_->widthPx();
+        page.height = page_->heightPx();
+        result_.pages.append(page);
+        y_ = page_->topMargin * kPixelsPerMm;
+        dataOnPage_ = false;
+        const bool first = firstPageOfSection_;
+        firstPageOfSection_ = false;
+        if (first && title_ && page_->titleBeforeHeader)
+            place(*title_);
+        if (pageHeader_ && (!first || pageHeader_->printOnFirstPage))
+            place(*pageHeader_);
+        if (first && title_ && !page_->titleBeforeHeader)
+            place(*title_);
+        if (columnHeader_)
+            place(*columnHeader_);
+        for (const Node* node : active_) {
+            for (const TemplateBand* h : node->headers)
+                if (h->reprintOnNewPage)
+                    place(*h);
+            for (int level = 0; level < openGroups_ && level < node->groups.size(); ++level)
+                if (node->groups[level]->reprintOnNewPage)
+                    place(*node->groups[level]);
+        }
+    }
+
+    void endPage()
+    {
+        if (columnFooter_)
+            place(*columnFooter_);
+        if (pageFooter_) {
+            y_ = page_->heightPx() - page_->bottomMargin * kPixelsPerMm - pageFooter_->height;
+            place(*pageFooter_);
+        }
+        resetAggregatesOf(pageFooter_);
+        resetAggregatesOf(columnFooter_);
+        resetAggregatesOf(pageHeader_);
+        if (options_.pageDone) {
+            RenderedPage shown = result_.pages.last();
+            for (PageItem& item : shown.items)
+                item.text.replace(kTotalPagesMark, "?");
+            if (!options_.pageDone(static_cast<int>(result_.pages.size()) - 1, shown))
+                stopped_ = true;
+        }
+    }
+
+    void breakPage()
+    {
+        endPage();
+        startPage();
+    }
+
+    void printBand(const TemplateBand& band)
+    {
+        if (y_ + band.height > bottomLimit() && y_ > page_->topMargin * kPixelsPerMm + 0.5 && !stopped_)
+            breakPage();
+        place(band);
+    }
+
+    // Puts the band at the current height and moves down; then its child.
+    void place(const TemplateBand& band)
+    {
+        const double left = page_->leftMargin * kPixelsPerMm;
+        ++printed_;
+        RenderedPage& page = result_.pages.last();
+        for (const TemplateObject& o : band.objects) {
+            PageItem item;
+            item.kind = o.kind;
+            item.rect = o.rect.translated(left, y_);
+            item.font = o.font;
+            item.hAlign = o.hAlign;
+            item.vAlign = o.vAlign;
+            item.frame = o.frame;
+            item.frameColor = o.frameColor;
+            item.frameWidth = o.frameWidth;
+            item.fill = o.fill;
+            item.wordWrap = o.wordWrap;
+            item.rtl = o.rtl;
+            item.keepAspect = o.keepAspect;
+            item.center = o.center;
+            item.diagonal = o.diagonal;
+            item.line = printed_;
+            if (o.kind == TemplateObject::Kind::Text)
+                item.text = textOf(band, o);
+            else if (o.kind == TemplateObject::Kind::Picture)
+                item.picture = pictureOf(o);
+            page.items.append(item);
+        }
+        y_ += band.height;
+        if (!band.child.isEmpty()) {
+            const TemplateBand* child = bandsByName_.value(band.child);
+            if (child && child != &band)
+                printBand(*child);
+        }
+    }
+
+    // ---- expressions -----------------------------------------------------
+
+    QString textOf(const TemplateBand& band, const TemplateObject& o)
+    {
+        if (data_.texts.contains(o.name))
+            return data_.texts.value(o.name);
+        if (!o.dataField.isEmpty() && !o.dataSet.isEmpty())
+            return formatted(field(o.dataSet, o.dataField), o.formatKind, o.formatStr);
+        currentBand_ = &band;
+        return expand(o.text, [&](const QString& expression) {
+            return formatted(evaluate(expression), o.formatKind, o.formatStr);
+        });
+    }
+
+    QByteArray pictureOf(const TemplateObject& o)
+    {
+        if (!o.dataField.isEmpty() && !o.dataSet.isEmpty())
+            return field(o.dataSet, o.dataField).value.toByteArray();
+        if (data_.pictures.contains(o.name))
+            return data_.pictures.value(o.name);
+        return o.picture;
+    }
+
+    static QString stripBrackets(QString e)
+    {
+        e = e.trimmed();
+        if (e.startsWith('[') && e.endsWith(']'))
+            e = e.mid(1, e.size() - 2).trimmed();
+        return e;
+    }
+
+    Value field(const QString& set, const QString& column)
+    {
+        const Dataset* d = data_.find(set);
+        if (!d) {
+            warn("داده ناشناخته: " + set);
+            return {};
+        }
+        const int c = d->column(column);
+        if (c < 0) {
+            warn("فيلد ناشناخته: " + set + "." + column);
+            return {};
+        }
+        // A dataset no band walks stays on its first row.
+        return {d->value(current_.value(d->name().toLower(), 0), c), d->rule(c)};
+    }
+
+    Value evaluate(const QString& raw)
+    {
+        QString e = raw.trimmed();
+        if (e.startsWith('<') && e.endsWith('>'))
+            e = e.mid(1, e.size() - 2).trimmed();
+        static const QRegularExpression fieldPattern("^(\\w+)\\.\"([^\"]+)\"$");
+        static const QRegularExpression plainField("^(\\w+)\\.(\\w+)$");
+        QRegularExpressionMatch m = fieldPattern.match(e);
+        if (!m.hasMatch())
+            m = plainField.match(e);
+        if (m.hasMatch() && data_.find(m.captured(1)))
+            return field(m.captured(1), m.captured(2));
+        if (currentBand_) {
+            const auto perBand = aggregates_.find(currentBand_->name);
+            if (perBand != aggregates_.end() && perBand->contains(raw.trimmed()))
+                return aggregateValue(perBand->value(raw.trimmed()));
+        }
+        const QString key = e.toLower();
+        if (key == "date")
+            return {options_.today};
+        if (key == "time")
+            return {options_.now};
+        if (key == "page#" || key == "page")
+            return {static_cast<int>(result_.pages.size())};
+        if (key == "totalpages#" || key == "totalpages")
+            return {kTotalPagesMark};
+        if (key == "line#" || key == "line")
+            return {line_};
+        if (e.size() >= 2 && e.startsWith('\'') && e.endsWith('\''))
+            return {e.mid(1, e.size() - 2)};
+        if (data_.variables.contains(e))
+            return {data_.variables.value(e)};
+        if (variables_.contains(key) && !expanding_.contains(key)) {
+            expanding_.insert(key);
+            const Value v = evaluate(variables_.value(key));
+            expanding_.remove(key);
+            return v;
+        }
+        bool isNumber = false;
+        const double n = e.toDouble(&isNumber);
+        if (isNumber)
+            return {n};
+        if (m.hasMatch())
+            warn("داده ناشناخته: " + m.captured(1));
+        else
+            warn("عبارت پشتيباني نشده: [" + raw + "]");
+        return {};
+    }
+
+    Value aggregateValue(const Aggregate& a) const
+    {
+        // Sums of times of day are durations.
+        const TextRule rule = a.rule == TextRule::TimeOfDay && a.function != Function::Avg
+                && a.function != Function::Min && a.function != Function::Max
+            ? TextRule::MinuteSum
+            : a.rule;
+        switch (a.function) {
+        case Function::Count:
+            return {a.count};
+        case Function::Sum:
+            return {a.count ? QVariant(a.sum) : QVariant(0.0), rule};
+        case Function::Min:
+            return {a.count ? QVariant(a.min) : QVariant(), rule};
+        case Function::Max:
+            return {a.count ? QVariant(a.max) : QVariant(), rule};
+        case Function::Avg:
+            return {a.count ? QVariant(std::round(a.sum / a.count)) : QVariant(), rule};
+        }
+        return {};
+    }
+
+    const ReportTemplate& report_;
+    ReportData& data_;
+    const RenderOptions& options_;
+    RenderedReport result_;
+    QHash<QString, QString> variables_;
+    QSet<QString> expanding_;
+
+    const TemplatePage* page_ = nullptr;
+    const TemplateBand* title_ = nullptr;
+    const TemplateBand* pageHeader_ = nullptr;
+    const TemplateBand* columnHeader_ = nullptr;
+    const TemplateBand* columnFooter_ = nullptr;
+    const TemplateBand* pageFooter_ = nullptr;
+    const TemplateBand* summary_ = nullptr;
+    const TemplateBand* currentBand_ = nullptr;
+    QHash<QString, const TemplateBand*> bandsByName_;
+    QHash<QString, QHash<QString, Aggregate>> aggregates_; // by the band showing them
+    QHash<QString, int> current_; // current row by lower-case dataset name
+    std::vector<Node*> active_;
+    int openGroups_ = 0;
+    double y_ = 0;
+    int printed_ = 0;
+    int line_ = 0;
+    bool dataOnPage_ = false;
+    bool firstPageOfSection_ = true;
+    bool stopped_ = false;
+};
+
+} // namespace
+
+RenderedReport RenderReport(const ReportTemplate& report, ReportData& data, const RenderOptions& options)
+{
+    return Engine(report, data, options).run();
+}
+
+} // namespace qelvan::reports

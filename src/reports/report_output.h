@@ -1,0 +1,22 @@
+#pragma once
+
+// The outputs of a laid-out report that need no painter: the plain text
+// (also what the golden tests compare), the ";"-separated values, HTML and
+// xlsx. Each printed band is one line or row, its texts in reading order
+// (right to left). Files appear whole or not at all.
+
+#include "reports/report_engine.h"
+
+#include <QString>
+
+namespace qelvan::reports {
+
+QString ReportText(const RenderedReport& report);
+QString ReportCsv(const RenderedReport& report);
+QString ReportHtml(const RenderedReport& report);
+
+// Writes the text, CSV, HTML or xlsx output by the file's extension (txt,
+// csv, html/htm, xlsx). Throws UserError.
+void WriteReportTable(const RenderedReport& report, const QString& path);
+
+} // namespace qelvan::reports

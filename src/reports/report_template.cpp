@@ -1,0 +1,363 @@
+#include "reports/report_template.h"
+
+#include "core/user_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
+#include <QXmlStreamReader>
+
+namespace qelvan::reports {
+
+namespace {
+
+UserError fail(const QString& message, const QString& detail = {})
+{
+    return UserError(message.toStdString(), detail.toStdString());
+}
+
+struct BandName {
+    BandKind kind;
+    const char* element;
+};
+
+constexpr BandName kBands[] = {
+    {BandKind::ReportTitle, "TfrxReportTitle"},
+    {BandKind::PageHeader, "TfrxPageHeader"},
+    {BandKind::ColumnHeader, "TfrxColumnHeader"},
+    {BandKind::Header, "TfrxHeader"},
+    {BandKind::MasterData, "TfrxMasterData"},
+    {BandKind::DetailData, "TfrxDetailData"},
+    {BandKind::SubdetailData, "TfrxSubdetailData"},
+    {BandKind::GroupHeader, "TfrxGroupHeader"},
+    {BandKind::GroupFooter, "TfrxGroupFooter"},
+    {BandKind::Footer, "TfrxFooter"},
+    {BandKind::ColumnFooter, "TfrxColumnFooter"},
+    {BandKind::Child, "TfrxChild"},
+    {BandKind::Overlay, "TfrxOverlay"},
+    {BandKind::PageFooter, "TfrxPageFooter"},
+    {BandKind::ReportSummary, "TfrxReportSummary"},
+};
+
+// Attributes that change nothing on paper here.
+const QSet<QString>& harmless()
+{
+    static const QSet<QString> all = {"AllowVectorExport", "Font.Charset", "ParentFont", "GapX", "GapY",
+        "ShowHint", "Restrictions", "Width", "Version", "DotMatrixReport", "IniFile",
+        "PreviewOptions.Buttons", "PreviewOptions.Zoom", "PrintOptions.Printer", "PrintOptions.PrintOnSheet",
+        "ReportOptions.CreateDate", "ReportOptions.LastChange", "ScriptLanguage", "PaperSize", "Frame.Style",
+        "CharSpacing", "LineSpacing", "ParagraphGap", "FirstParaIndent", "AutoWidth", "Clipped",
+        "SuppressRepeated", "HideZeros", "UseDefaultCharset", "TabStop", "Underlines", "Memo.UTF8W",
+        "PropData", "Shape", "DisplayFormat.DecimalSeparator", "HightQuality", "Transparent",
+        "TransparentColor", "Frame.ShadowWidth", "Frame.ShadowColor", "StretchMode", "Stretched",
+        "PrintIfDetailEmpty", "KeepChild", "AllowSplit", "KeepFooter", "KeepHeader", "KeepTogether",
+        "OutlineText", "Fill.Style", "Fill.ForeColor", "Fill.Gradient", "CharSet", "EngineOptions.DoublePass",
+        "EngineOptions.MaxMemSize", "Mirror", "MirrorMargins", "LargeDesignHeight", "HGuides", "VGuides",
+        "Duplex", "EndlessHeight", "EndlessWidth", "PrintIfEmpty", "ResetPageNumbers", "Vertical",
+        "ColumnWidth", "ColumnPositions.Text"};
+    return all;
+}
+
+double number(const QString& text, double fallback = 0)
+{
+    bool ok = false;
+    const double v = QString(text).replace(',', '.').toDouble(&ok);
+    return ok ? v : fallback;
+}
+
+bool flag(const QString& text)
+{
+    return text.compare("True", Qt::CaseInsensitive) == 0;
+}
+
+// A colour of the file (BGR, negatives are system colours); none for clNone.
+std::optional<unsigned> colour(const QString& text)
+{
+    static const QHash<QString, unsigned> named = {{"clBlack", 0x000000}, {"clWhite", 0xFFFFFF},
+        {"clSilver", 0xC0C0C0}, {"clGray", 0x808080}, {"clRed", 0xFF0000}, {"clBlue", 0x0000FF},
+        {"clNavy", 0x000080}, {"clGreen", 0x008000}, {"clMaroon", 0x800000}, {"clYellow", 0xFFFF00},
+        {"clWindowText", 0x000000}, {"clWindow", 0xFFFFFF}, {"clBtnFace", 0xF0F0F0}};
+    if (text == "clNone")
+        return std::nullopt;
+    if (named.contains(text))
+        return named.value(text);
+    bool ok = false;
+    const long long v = text.toLongLong(&ok);
+    if (!ok || v == 0x1FFFFFFF)
+        return std::nullopt;
+    if (v < 0) {
+        switch (v & 0xFF) {
+        case 5: // clWindow
+            return 0xFFFFFF;
+        case 15: // clBtnFace
+            return 0xF0F0F0;
+        default:
+            return 0x000000;
+        }
+    }
+    const unsigned bgr = static_cast<unsigned>(v) & 0xFFFFFF;
+    return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+class Reader {
+public:
+    explicit Reader(ReportTemplate& report)
+        : report_(report)
+    {
+    }
+
+    void read(const QByteArray& xml)
+    {
+        xml_.addData(xml);
+        if (!xml_.readNextStartElement() || xml_.name() != QLatin1String("TfrxReport"))
+            throw fail("فايل فرم گزارش معتبر نيست: " + report_.name,
+                "the document is not a TfrxReport: " + xml_.errorString());
+        const QXmlStreamAttributes a = xml_.attributes();
+        // The empty script every designer writes runs nothing.
+        const QString script
+            = a.value("ScriptText.Text").toString().remove(QRegularExpression("\\s")).toLower();
+        if (!script.isEmpty() && script != "beginend.")
+            warn("اسکريپت گزارش اجرا نمي شود");
+        while (xml_.readNextStartElement()) {
+            const auto name = xml_.name();
+            if (name == QLatin1String("TfrxReportPage"))
+                readPage();
+            else if (name == QLatin1String("Variables"))
+                readVariables();
+            else
+                xml_.skipCurrentElement(); // datasets, data pages, styles: bound by name
+        }
+        if (xml_.hasError())
+            throw fail("فايل فرم گزارش معتبر نيست: " + report_.name, xml_.errorString());
+    }
+
+private:
+    void warn(const QString& text)
+    {
+        if (!report_.warnings.contains(text))
+            report_.warnings << text;
+    }
+
+    void readVariables()
+    {
+        while (xml_.readNextStartElement()) {
+            const QXmlStreamAttributes a = xml_.attributes();
+            if (a.hasAttribute("Name"))
+                report_.variables.append({a.value("Name").toString(), a.value("Value").toString()});
+            xml_.skipCurrentElement();
+        }
+    }
+
+    void readPage()
+    {
+        TemplatePage page;
+        const QXmlStreamAttributes a = xml_.attributes();
+        page.name = a.value("Name").toString();
+        page.paperWidth = number(a.value("PaperWidth").toString(), 210);
+        page.paperHeight = number(a.value("PaperHeight").toString(), 297);
+        page.leftMargin = number(a.value("LeftMargin").toString(), 10);
+        page.rightMargin = number(a.value("RightMargin").toString(), 10);
+        page.topMargin = number(a.value("TopMargin").toString(), 10);
+        page.bottomMargin = number(a.value("BottomMargin").toString(), 10);
+        page.landscape = a.value("Orientation") == QLatin1String("poLandscape");
+        if (a.hasAttribute("TitleBeforeHeader"))
+            page.titleBeforeHeader = flag(a.value("TitleBeforeHeader").toString());
+        if (number(a.value("Columns").toString(), 1) > 1)
+            warn("چند ستوني بودن صفحه پشتيباني نمي شود: " + page.name);
+        while (xml_.readNextStartElement()) {
+            const QString element = xml_.name().toString();
+            const std::optional<BandKind> kind = BandKindOf(element);
+            if (!kind) {
+                warn("موضوع پشتيباني نشده: " + element + " (" + xml_.attributes().value("Name").toString()
+                    + ")");
+                xml_.skipCurrentElement();
+                continue;
+            }
+            page.bands << readBand(*kind);
+        }
+        report_.pages << page;
+    }
+
+    TemplateBand readBand(BandKind kind)
+    {
+        TemplateBand band;
+        band.kind = kind;
+        const QXmlStreamAttributes a = xml_.attributes();
+        band.name = a.value("Name").toString();
+        band.top = number(a.value("Top").toString());
+        band.height = number(a.value("Height").toString());
+        band.dataSet = a.value("DataSetName").toString();
+        if (band.dataSet.isEmpty())
+            band.dataSet = a.value("DataSet").toString();
+        band.rowCount = static_cast<int>(number(a.value("RowCount").toString()));
+        band.condition = a.value("Condition").toString();
+        band.child = a.value("Child").toString();
+        band.startNewPage = flag(a.value("StartNewPage").toString());
+        band.reprintOnNewPage = flag(a.value("ReprintOnNewPage").toString());
+        if (a.hasAttribute("PrintOnFirstPage"))
+            band.printOnFirstPage = flag(a.value("PrintOnFirstPage").toString());
+        static const QSet<QString> known
+            = {"Name", "Left", "Top", "Height", "DataSet", "DataSetName", "RowCount", "Condition", "Child",
+                "StartNewPage", "ReprintOnNewPage", "PrintOnFirstPage", "PrintOnLastPage", "Visible"};
+        for (const QXmlStreamAttribute& attr : a) {
+            const QString n = attr.name().toString();
+            if (n == "Filter" && !attr.value().isEmpty())
+                warn("فيلتر باند اجرا نمي شود: " + band.name);
+            else if (!known.contains(n) && !harmless().contains(n) && n != "Filter" && !n.startsWith("Frame.")
+                && !n.startsWith("Fill.") && n != "Color")
+                warn("ويژگي پشتيباني نشده: " + n + " در " + band.name);
+        }
+        while (xml_.readNextStartElement()) {
+            const QString element = xml_.name().toString();
+            std::optional<TemplateObject> object = readObject(element);
+            if (object)
+                band.objects << *object;
+        }
+        return band;
+    }
+
+    std::optional<TemplateObject> readObject(const QString& element)
+    {
+        TemplateObject o;
+        if (element == "TfrxMemoView" || element == "TfrxSysMemoView")
+            o.kind = TemplateObject::Kind::Text;
+        else if (element == "TfrxPictureView")
+            o.kind = TemplateObject::Kind::Picture;
+        else if (element == "TfrxLineView")
+            o.kind = TemplateObject::Kind::Line;
+        else if (element == "TfrxShapeView")
+            o.kind = TemplateObject::Kind::Shape;
+        else {
+            warn("موضوع پشتيباني نشده: " + element + " (" + xml_.attributes().value("Name").toString() + ")");
+            xml_.skipCurrentElement();
+            return std::nullopt;
+        }
+        const QXmlStreamAttributes a = xml_.attributes();
+        o.name = a.value("Name").toString();
+        o.rect = QRectF(number(a.value("Left").toString()), number(a.value("Top").toString()),
+            number(a.value("Width").toString()), number(a.value("Height").toString()));
+        o.text = a.value("Text").toString().replace("\r\n", "\n");
+        o.dataSet = a.value("DataSetName").toString();
+        if (o.dataSet.isEmpty())
+            o.dataSet = a.value("DataSet").toString();
+        o.dataField = a.value("DataField").toString();
+        if (a.hasAttribute("Font.Name"))
+            o.font.family = a.value("Font.Name").toString();
+        if (a.hasAttribute("Font.Height"))
+            o.font.pixelHeight = std::abs(number(a.value("Font.Height").toString(), -13));
+        o.font.style = static_cast<int>(number(a.value("Font.Style").toString()));
+        if (auto c = colour(a.value("Font.Color").toString()); c && a.hasAttribute("Font.Color"))
+            o.font.color = *c;
+        const auto h = a.value("HAlign");
+        o.hAlign = h == QLatin1String("haRight") ? HAlign::Right
+            : h == QLatin1String("haCenter")     ? HAlign::Center
+            : h == QLatin1String("haBlock")      ? HAlign::Block
+                                                 : HAlign::Left;
+        const auto v = a.value("VAlign");
+        o.vAlign = v == QLatin1String("vaCenter") ? VAlign::Center
+            : v == QLatin1String("vaBottom")      ? VAlign::Bottom
+                                                  : VAlign::Top;
+        o.frame = static_cast<int>(number(a.value("Frame.Typ").toString()));
+        if (auto c = colour(a.value("Frame.Color").toString()); c && a.hasAttribute("Frame.Color"))
+            o.frameColor = *c;
+        o.frameWidth = number(a.value("Frame.Width").toString(), 1);
+        if (a.hasAttribute("Fill.BackColor"))
+            o.fill = colour(a.value("Fill.BackColor").toString());
+        else if (a.hasAttribute("Color"))
+            o.fill = colour(a.value("Color").toString());
+        if (a.hasAttribute("WordWrap"))
+            o.wordWrap = flag(a.value("WordWrap").toString());
+        o.rtl = flag(a.value("RTLReading").toString());
+        o.formatKind = a.value("DisplayFormat.Kind").toString();
+        o.formatStr = a.value("DisplayFormat.FormatStr").toString();
+        if (a.hasAttribute("Picture.PropData"))
+            o.picture = pictureBytes(a.value("Picture.PropData").toString());
+        if (a.hasAttribute("KeepAspectRatio"))
+            o.keepAspect = flag(a.value("KeepAspectRatio").toString());
+        o.center = flag(a.value("Center").toString());
+        o.diagonal = flag(a.value("Diagonal").toString());
+        static const QSet<QString> known = {"Name", "Left", "Top", "Height", "Text", "DataSet", "DataSetName",
+            "DataField", "Font.Name", "Font.Height", "Font.Style", "Font.Color", "HAlign", "VAlign",
+            "Frame.Typ", "Frame.Color", "Frame.Width", "Fill.BackColor", "Color", "WordWrap", "RTLReading",
+            "DisplayFormat.Kind", "DisplayFormat.FormatStr", "Picture.PropData", "KeepAspectRatio", "Center",
+            "Diagonal", "Visible"};
+        for (const QXmlStreamAttribute& attr : a) {
+            const QString n = attr.name().toString();
+            if (!known.contains(n) && !harmless().contains(n))
+                warn("ويژگي پشتيباني نشده: " + n + " در " + o.name);
+        }
+        const bool visible = !a.hasAttribute("Visible") || flag(a.value("Visible").toString());
+        xml_.skipCurrentElement();
+        if (!visible)
+            return std::nullopt;
+        return o;
+    }
+
+    // Picture.PropData: hex of a class name (a length byte and the name),
+    // then the picture's bytes; the bytes start where a known format's
+    // signature does.
+    static QByteArray pictureBytes(const QString& hex)
+    {
+        const QByteArray bytes = QByteArray::fromHex(hex.toLatin1());
+        for (const QByteArray& signature :
+            {QByteArray("\x89PNG", 4), QByteArray("\xFF\xD8\xFF", 3), QByteArray("BM"), QByteArray("GIF8")}) {
+            const qsizetype at = bytes.indexOf(signature);
+            if (at >= 0 && at < 64)
+                return bytes.mid(at);
+        }
+        return bytes;
+    }
+
+    ReportTemplate& report_;
+    QXmlStreamReader xml_;
+};
+
+} // namespace
+
+double TemplatePage::widthPx() const
+{
+    return (landscape ? paperHeight : paperWidth) * kPixelsPerMm;
+}
+double TemplatePage::heightPx() const
+{
+    return (landscape ? paperWidth : paperHeight) * kPixelsPerMm;
+}
+
+QString BandElement(BandKind kind)
+{
+    for (const BandName& b : kBands)
+        if (b.kind == kind)
+            return b.element;
+    return {};
+}
+
+std::optional<BandKind> BandKindOf(const QString& element)
+{
+    for (const BandName& b : kBands)
+        if (element == QLatin1String(b.element))
+            return b.kind;
+    return std::nullopt;
+}
+
+ReportTemplate ReadTemplate(const QByteArray& xml, const QString& name)
+{
+    ReportTemplate report;
+    report.name = name;
+    Reader(report).read(xml);
+    return report;
+}
+
+ReportTemplate LoadTemplateFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw fail(
+            "فايل فرم گزارش پيدا نشد: " + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    if (!file.open(QIODevice::ReadOnly))
+        throw fail("فايل فرم گزارش خوانده نمي شود: " + path, file.errorString());
+    return ReadTemplate(file.readAll(), QFileInfo(path).completeBaseName());
+}
+
+} // namespace qelvan::reports

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace qelvan::shell::ui {
+class CommandHost;
+class CommandRegistry;
+} // namespace qelvan::shell::ui
+
+namespace qelvan::reports::ui {
+
+// The report page's attendance, daily and traffic reports and the
+// spreadsheet report, and one menu command per report.
+void RegisterReportCommands(shell::ui::CommandRegistry& registry);
+
+// Opens the preview of a report (by its name in the catalogue) over the
+// page's selection; says which template file is missing.
+void OpenReport(shell::ui::CommandHost& host, const QString& name);
+
+} // namespace qelvan::reports::ui

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "calc/work_selection.h"
+#include "db/endpoint.h"
+#include "reports/report_catalogue.h"
+#include "reports/report_engine.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+
+namespace qelvan::shell {
+class BackgroundJob;
+}
+
+namespace qelvan::reports::ui {
+
+// The pages of a report: page by page with zoom, printing through the
+// system's dialog, and export to PDF, PNG, xlsx, CSV, HTML and text. A report
+// is read and laid out on a worker thread with a connection of its own; the
+// first page shows as soon as it is ready and the work can be stopped.
+class ReportPreview : public QWidget {
+    Q_OBJECT
+
+public:
+    // Reads the data of `kind` over the selection and lays `report` out.
+    ReportPreview(const db::Endpoint& endpoint, const ReportKind& kind, ReportTemplate report,
+        const calc::WorkSelection& selection, QWidget* parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageCount() const { return static_cast<int>(report_.pages.size()); }
+    int currentPage() const { return current_; }
+    bool busy() const { return busy_; }
+    const RenderedReport& report() const { return report_; }
+    void showPage(int index);
+    void setZoom(double zoom);
+
+    void print();
+    // Writes the export the file's extension names; a message on failure.
+    bool exportTo(const QString& path);
+
+signals:
+    void finished();
+
+private:
+    void addPage(int index, const RenderedPage& page);
+    void done(RenderedReport report);
+    void refresh();
+    void chooseExport();
+
+    RenderedReport report_;
+    std::unique_ptr<shell::BackgroundJob> job_;
+    int current_ = -1;
+    double zoom_ = 1;
+    bool busy_ = false;
+    QScrollArea* scroll_ = nullptr;
+    QLabel* page_ = nullptr;
+    QLabel* position_ = nullptr;
+    QComboBox* zoomBox_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QPushButton* stop_ = nullptr;
+    QToolButton* print_ = nullptr;
+    QToolButton* export_ = nullptr;
+};
+
+} // namespace qelvan::reports::ui

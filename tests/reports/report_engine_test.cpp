@@ -1,0 +1,271 @@
+#include "reports/report_engine.h"
+
+#include "core/user_error.h"
+#include "reports/report_output.h"
+#include "reports/report_template.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qelvan::reports {
+namespace {
+
+// A small template: a page of `height` mm, a page header with the named
+// date, a group per person with its total, a data band, a page footer with
+// the page's total and the page numbers, and a summary.
+QByteArray groupedTemplate(int height, const QString& extra = {})
+{
+    return QString(R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="6.9" ScriptText.Text="begin&#13;&#10;end.">
+  <TfrxReportPage Name="Page1" PaperWidth="100" PaperHeight="%1" LeftMargin="10,5" RightMargin="10" TopMargin="5" BottomMargin="5">
+    <TfrxPageFooter Name="PageFooter1" Top="500" Height="20">
+      <TfrxMemoView Name="PageSum" Left="0" Top="0" Width="100" Height="20" Text="[SUM(&#60;Rows.&#34;Minutes&#34;&#62;,MasterData1)]"/>
+      <TfrxMemoView Name="PageNo" Left="100" Top="0" Width="100" Height="20" Text="[Page#]/[TotalPages#]"/>
+    </TfrxPageFooter>
+    <TfrxMasterData Name="MasterData1" Top="200" Height="20" DataSetName="Rows">
+      <TfrxMemoView Name="Line" Left="200" Top="0" Width="40" Height="20" Text="[Line#]"/>
+      <TfrxMemoView Name="Card" Left="100" Top="0" Width="100" Height="20" DataSetName="Rows" DataField="Card"/>
+      <TfrxMemoView Name="Min" Left="0" Top="0" Width="100" Height="20" Text="[Rows.&#34;Minutes&#34;]"/>
+    </TfrxMasterData>
+    <TfrxGroupHeader Name="GroupHeader1" Top="150" Height="20" Condition="Rows.&#34;Card&#34;" ReprintOnNewPage="True">
+      <TfrxMemoView Name="Who" Left="0" Top="0" Width="200" Height="20" Text="کارت [Rows.&#34;Card&#34;]"/>
+    </TfrxGroupHeader>
+    <TfrxGroupFooter Name="GroupFooter1" Top="250" Height="20">
+      <TfrxMemoView Name="Total" Left="0" Top="0" Width="200" Height="20" Text="جمع [SUM(&#60;Rows.&#34;Minutes&#34;&#62;,MasterData1)] از [COUNT(MasterData1)]"/>
+    </TfrxGroupFooter>
+    <TfrxPageHeader Name="PageHeader1" Top="20" Height="20">
+      <TfrxMemoView Name="memFD" Left="0" Top="0" Width="100" Height="20" Text="پر مي شود"/>
+      <TfrxMemoView Name="Today" Left="100" Top="0" Width="100" Height="20" Text="[Date]"/>
+    </TfrxPageHeader>
+    <TfrxReportSummary Name="ReportSummary1" Top="300" Height="20">
+      <TfrxMemoView Name="Grand" Left="0" Top="0" Width="200" Height="20" Text="کل [SUM(&#60;Rows.&#34;Minutes&#34;&#62;,MasterData1)] کمينه [MIN(&#60;Rows.&#34;Minutes&#34;&#62;,MasterData1)] بيشينه [MAX(&#60;Rows.&#34;Minutes&#34;&#62;,MasterData1)]"/>
+    </TfrxReportSummary>
+    %2
+  </TfrxReportPage>
+</TfrxReport>)")
+        .arg(height)
+        .arg(extra)
+        .toUtf8();
+}
+
+ReportData rows(std::initializer_list<std::pair<const char*, int>> values)
+{
+    Dataset d("Rows", {"Card", "Minutes"});
+    d.setRule("Minutes", TextRule::Clock);
+    for (const auto& [card, minutes] : values)
+        d.addRow({card, minutes});
+    ReportData data;
+    data.add(std::move(d));
+    data.texts["memFD"] = "1403/07/01";
+    return data;
+}
+
+QString render(const QByteArray& xml, ReportData& data, QStringList* warnings = nullptr)
+{
+    RenderOptions options;
+    options.today = "1403/08/01";
+    const RenderedReport r = RenderReport(ReadTemplate(xml, "t"), data, options);
+    if (warnings)
+        *warnings = r.warnings;
+    return ReportText(r);
+}
+
+TEST(ReportLayout, GroupsPageTotalsAndPageNumbers)
+{
+    // A page of 60 mm holds the header, the footer and about six bands: the
+    // page total covers only the rows printed on its page.
+    ReportData data = rows({{"1", 60}, {"1", 65}, {"1", 5}, {"2", 600}, {"2", 1}, {"2", 2}, {"3", 7}});
+    const QString text = render(groupedTemplate(60), data);
+    EXPECT_EQ(text.toStdString(),
+        "-- 1/3 --\n"
+        "1403/08/01 | 1403/07/01\n"
+        "کارت 1\n"
+        "1 | 1 | 1:0\n"
+        "2 | 1 | 1:5\n"
+        "3 | 1 | 0:5\n"
+        "جمع 2:10 از 3\n"
+        "کارت 2\n"
+        "4 | 2 | 10:0\n"
+        "1/3 | 12:10\n"
+        "-- 2/3 --\n"
+        "1403/08/01 | 1403/07/01\n"
+        "کارت 2\n" // repeated on the new page
+        "5 | 2 | 0:1\n"
+        "6 | 2 | 0:2\n"
+        "جمع 10:3 از 3\n" // the group's total spans both pages
+        "کارت 3\n"
+        "7 | 3 | 0:7\n"
+        "جمع 0:7 از 1\n"
+        "2/3 | 0:10\n" // the page's total: rows 5 to 7 only
+        "-- 3/3 --\n"
+        "1403/08/01 | 1403/07/01\n"
+        "کل 12:20 کمينه 0:1 بيشينه 10:0\n"
+        "3/3 | 0:0\n");
+}
+
+TEST(ReportLayout, AGroupThatSpansPagesIsRepeatedAtTheTop)
+{
+    ReportData data = rows({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"1", 5}, {"1", 6}});
+    const QString text = render(groupedTemplate(60), data);
+    EXPECT_TRUE(text.contains("-- 2/2 --\n1403/08/01 | 1403/07/01\nکارت 1\n")) << text.toStdString();
+}
+
+TEST(ReportLayout, NoRowsPrintsTheHeadersAndTheSummaryOnly)
+{
+    ReportData data = rows({});
+    EXPECT_EQ(render(groupedTemplate(297), data).toStdString(),
+        "-- 1/1 --\n1403/08/01 | 1403/07/01\nکل 0 کمينه  بيشينه \n1/1 | 0\n");
+}
+
+TEST(ReportTemplateReading, WhatIsNotSupportedIsListedAndTheRestPrints)
+{
+    const QString extra = R"(<TfrxMasterData Name="MasterData2" Top="400" Height="20" RowCount="1">
+      <TfrxChartView Name="Chart1" Left="0" Top="0" Width="100" Height="20"/>
+      <TfrxMemoView Name="Shown" Left="0" Top="0" Width="100" Height="20" Highlight.Condition="Value &#62; 0" Text="[Nothing.&#34;X&#34;] [IIF(1,2,3)] پيدا"/>
+    </TfrxMasterData>
+    <TfrxBarCodeView Name="Bar" Left="0" Top="0" Width="10" Height="10"/>)";
+    ReportData data = rows({{"1", 60}});
+    QStringList warnings;
+    const QString text = render(groupedTemplate(297, extra), data, &warnings);
+    EXPECT_TRUE(text.contains("کارت 1\n1 | 1 | 1:0\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\n  پيدا\n")) << text.toStdString();
+    for (const char* expected :
+        {"موضوع پشتيباني نشده: TfrxChartView (Chart1)", "موضوع پشتيباني نشده: TfrxBarCodeView (Bar)",
+            "ويژگي پشتيباني نشده: Highlight.Condition در Shown", "عبارت پشتيباني نشده: [IIF(1,2,3)]",
+            "داده ناشناخته: Nothing"})
+        EXPECT_TRUE(warnings.contains(expected)) << expected << "\n" << warnings.join("\n").toStdString();
+}
+
+TEST(ReportTemplateReading, PageUnitsColoursAndFonts)
+{
+    const ReportTemplate t = ReadTemplate(R"(<TfrxReport>
+  <TfrxReportPage Name="P" PaperWidth="210" PaperHeight="297" LeftMargin="12,5" Orientation="poLandscape">
+    <TfrxPageHeader Name="H" Top="0" Height="30,5">
+      <TfrxMemoView Name="M" Left="1,5" Top="2" Width="30" Height="20" Font.Name="B Nazanin" Font.Height="-16"
+        Font.Style="3" Font.Color="255" Fill.BackColor="16711680" Frame.Typ="15" HAlign="haRight"
+        VAlign="vaCenter" RTLReading="True" WordWrap="False" Text="a&#13;&#10;b"/>
+      <TfrxLineView Name="L" Left="0" Top="0" Width="100" Height="0" Frame.Color="-16777208"/>
+    </TfrxPageHeader>
+  </TfrxReportPage>
+</TfrxReport>)",
+        "t");
+    ASSERT_EQ(t.pages.size(), 1);
+    const TemplatePage& p = t.pages[0];
+    EXPECT_DOUBLE_EQ(p.leftMargin, 12.5);
+    EXPECT_NEAR(p.widthPx(), 297 * kPixelsPerMm, 1e-9); // turned
+    ASSERT_EQ(p.bands.size(), 1);
+    EXPECT_DOUBLE_EQ(p.bands[0].height, 30.5);
+    const TemplateObject& m = p.bands[0].objects[0];
+    EXPECT_DOUBLE_EQ(m.rect.left(), 1.5);
+    EXPECT_EQ(m.font.family, "B Nazanin");
+    EXPECT_DOUBLE_EQ(m.font.pixelHeight, 16);
+    EXPECT_EQ(m.font.style, 3);
+    EXPECT_EQ(m.font.color, 0xFF0000u); // BGR 255 is red
+    EXPECT_EQ(m.fill, std::optional<unsigned>(0x0000FFu));
+    EXPECT_EQ(m.frame, 15);
+    EXPECT_EQ(m.hAlign, HAlign::Right);
+    EXPECT_TRUE(m.rtl);
+    EXPECT_FALSE(m.wordWrap);
+    EXPECT_EQ(m.text, "a\nb");
+    EXPECT_EQ(p.bands[0].objects[1].kind, TemplateObject::Kind::Line);
+    EXPECT_TRUE(t.warnings.isEmpty()) << t.warnings.join("\n").toStdString();
+}
+
+TEST(ReportTemplateReading, NoTemplateAndNoFileAreRefusedByName)
+{
+    EXPECT_THROW(ReadTemplate("<html></html>", "x"), UserError);
+    EXPECT_THROW(ReadTemplate("not xml at all", "x"), UserError);
+    try {
+        LoadTemplateFile("/nowhere/PrintForms/IOMissing.fr3");
+        FAIL();
+    } catch (const UserError& e) {
+        EXPECT_NE(e.message().find("IOMissing.fr3"), std::string::npos) << e.message();
+    }
+}
+
+TEST(ReportLayout, MasterDetailFollowersFormatsAndVariables)
+{
+    const QByteArray xml = R"(<TfrxReport>
+  <Variables><item Name="Kind" Value="'ماهانه'"/></Variables>
+  <TfrxReportPage Name="P">
+    <TfrxMasterData Name="M" Top="10" Height="20" DataSetName="Slip">
+      <TfrxMemoView Name="A" Left="0" Top="0" Width="90" Height="20" Text="[Slip.&#34;Name&#34;] [Kind] [Sum.&#34;Total&#34;]"/>
+    </TfrxMasterData>
+    <TfrxDetailData Name="D" Top="40" Height="20" DataSetName="Items">
+      <TfrxMemoView Name="B" Left="0" Top="0" Width="90" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.0n" Text="[Items.&#34;Amount&#34;]"/>
+      <TfrxMemoView Name="C" Left="100" Top="0" Width="90" Height="20" DisplayFormat.Kind="fkNumeric" DisplayFormat.FormatStr="%2.2f" Text="[Items.&#34;Amount&#34;]"/>
+    </TfrxDetailData>
+  </TfrxReportPage>
+</TfrxReport>)";
+    Dataset slip("Slip", {"Id", "Name"});
+    slip.addRow({1, "الف"});
+    slip.addRow({2, "ب"});
+    Dataset items("Items", {"SlipId", "Amount"});
+    items.addRow({2, 1250000});
+    items.addRow({1, 300});
+    items.addRow({2, -5});
+    Dataset sum("Sum", {"Total"});
+    sum.setRule("Total", TextRule::MinuteSum);
+    ReportData data;
+    data.add(std::move(slip));
+    data.add(std::move(items));
+    data.link("Items", "SlipId", "Slip", "Id");
+    int refills = 0;
+    data.addFollower(std::move(sum), "Slip", [&](Dataset& self, const Dataset& master, int row) {
+        ++refills;
+        self.clearRows();
+        self.addRow({master.value(row, 0).toInt() * 61});
+    });
+    EXPECT_EQ(render(xml, data).toStdString(),
+        "-- 1/1 --\n"
+        "الف ماهانه   01:01\n"
+        "300.00 | 300\n"
+        "ب ماهانه   02:02\n"
+        "1250000.00 | 1,250,000\n"
+        "-5.00 | -5\n");
+    EXPECT_GE(refills, 2);
+}
+
+TEST(ReportOutputs, CsvHtmlAndXlsx)
+{
+    Dataset d("Rows", {"Card", "Minutes"});
+    d.addRow({"a;b", 1});
+    d.addRow({"say \"hi\"", 2});
+    ReportData data;
+    data.add(std::move(d));
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P">
+    <TfrxMasterData Name="M" Top="10" Height="20" DataSetName="Rows">
+      <TfrxMemoView Name="A" Left="100" Top="0" Width="90" Height="20" Text="[Rows.&#34;Card&#34;]"/>
+      <TfrxMemoView Name="B" Left="0" Top="0" Width="90" Height="20" Text="&#60;[Rows.&#34;Minutes&#34;]&#62;"/>
+    </TfrxMasterData></TfrxReportPage></TfrxReport>)";
+    const RenderedReport r = RenderReport(ReadTemplate(xml, "t"), data);
+    EXPECT_EQ(ReportCsv(r).toStdString(), "\"a;b\";<1>\r\n\"say \"\"hi\"\"\";<2>\r\n");
+    EXPECT_TRUE(ReportHtml(r).contains("&lt;2&gt;"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("r.xlsx");
+    WriteReportTable(r, path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(2) == "PK"); // a zip package
+    EXPECT_FALSE(QFile::exists(path + ".part"));
+    EXPECT_THROW(WriteReportTable(r, dir.filePath("r.doc")), UserError);
+}
+
+TEST(ReportRules, ColumnTexts)
+{
+    EXPECT_EQ(RuleText(65, TextRule::Clock), "1:5");
+    EXPECT_EQ(RuleText(600, TextRule::Clock), "10:0");
+    EXPECT_EQ(RuleText(0, TextRule::TimeOfDay), "");
+    EXPECT_EQ(RuleText(8 * 60 + 5, TextRule::TimeOfDay), "08:05");
+    EXPECT_EQ(RuleText(0, TextRule::MinuteSum), "");
+    EXPECT_EQ(RuleText(0, TextRule::Balance), "00:00");
+    EXPECT_EQ(RuleText(1, TextRule::Edited), "*");
+    EXPECT_EQ(RuleText(0, TextRule::Edited), "");
+    EXPECT_EQ(RuleText(2.5, TextRule::Plain), "2.50");
+    EXPECT_EQ(RuleText(QVariant(), TextRule::Balance), "");
+}
+
+} // namespace
+} // namespace qelvan::reports

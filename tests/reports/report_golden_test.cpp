@@ -1,0 +1,215 @@
+#include "reports/print/report_painter.h"
+#include "reports/report_catalogue.h"
+#include "reports/report_output.h"
+
+#include "calendar/jalali_day_number.h"
+#include "core/user_error.h"
+#include "db/database.h"
+#include "support/test_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <poppler-qt6.h>
+
+#include <gtest/gtest.h>
+
+namespace qelvan::reports {
+namespace {
+
+using testing::EngineTest;
+
+// Three employees over three days of 1403/07, their punches and hourly spans.
+class ReportGoldenTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        if (IsSkipped())
+            return;
+        db_ = std::make_unique<db::Database>(scratch().open());
+        first_ = *EncodeJalaliDay(1403, 7, 1);
+        QSqlQuery count(db_->sql());
+        ASSERT_TRUE(count.exec("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN") && count.next());
+        if (count.value(0).toInt() == 0)
+            db_->exec("INSERT INTO IOMOSHAKHASATSAZMAN (MOSHAKHASATSAZMANNAME) VALUES ('')");
+        db_->exec("UPDATE IOMOSHAKHASATSAZMAN SET MOSHAKHASATSAZMANNAME = 'شرکت آزمون'");
+        const char* people[][5] = {{"1", "00000001", "مريم", "احمدي", "2011"},
+            {"2", "00000002", "رضا", "کريمي", "2012"}, {"3", "00000003", "سارا", "نوري", "2013"}};
+        for (const auto& p : people) {
+            QSqlQuery q = db_->prepare(
+                "INSERT INTO IOPERSONELS (PERSONELSID, PERSONELSCODE, PERSONELSFIRSTNAME, "
+                "PERSONELSLASTNAMES, PERSONELSTEL, PERSONELSCODEMELLI) VALUES (?, ?, ?, ?, ?, ?)");
+            for (int i = 0; i < 5; ++i)
+                q.addBindValue(QString::fromUtf8(p[i]));
+            q.addBindValue(QString("00%1").arg(p[4]));
+            db::Database::run(q);
+        }
+        struct Day {
+            int person, day, in1, out1, working, over, under, delay, leave, dayType;
+            bool absent;
+        };
+        const Day days[] = {
+            {1, 0, 480, 990, 450, 60, 0, 0, 0, 0, false},
+            {1, 1, 485, 960, 440, 0, 5, 5, 0, 0, false},
+            {1, 2, 0, 0, 0, 0, 0, 0, 0, 1, false},
+            {2, 0, 0, 0, 0, 0, 440, 0, 0, 0, true},
+            {2, 1, 500, 900, 400, 0, 40, 20, 120, 0, false},
+            {2, 2, 0, 0, 0, 0, 0, 0, 0, 1, false},
+            {3, 0, 470, 1000, 480, 90, 0, 0, 0, 0, false},
+            {3, 1, 479, 990, 470, 30, 0, 0, 0, 0, false},
+        };
+        const char* names[] = {"يكشنبه", "دوشنبه", "سه شنبه"};
+        for (const Day& d : days) {
+            QSqlQuery q = db_->prepare(
+                "INSERT INTO IOFILEREPORT (PersonID, CardNo, FullName, MDate, Date, Day, In1, Out1, Working, "
+                "OverTimeAll, UnderTimeAll, Delay, Morakhasi, MorkhasiName, IsHourMorkhasi, DayType, "
+                "IsGhayeb, "
+                "IsKarkard, Flag) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            q.addBindValue(d.person);
+            q.addBindValue(QString("0000000%1").arg(d.person));
+            q.addBindValue(QString::fromUtf8(people[d.person - 1][3]) + " "
+                + QString::fromUtf8(people[d.person - 1][2]));
+            q.addBindValue(db_->dateTimeParam(DayNumberToDateTime(first_ + d.day)));
+            q.addBindValue(QString("1403/07/0%1").arg(d.day + 1));
+            q.addBindValue(QString::fromUtf8(names[d.day]));
+            for (int minutes : {d.in1, d.out1, d.working, d.over, d.under, d.delay, d.leave})
+                q.addBindValue(db_->dateTimeParam(minutes / 1440.0));
+            q.addBindValue(d.leave ? QString("استحقاقي") : QString());
+            q.addBindValue(d.leave ? 2 : 0);
+            q.addBindValue(d.dayType);
+            q.addBindValue(d.absent ? 1 : 0);
+            q.addBindValue(d.absent || d.in1 == 0 ? 0 : 1);
+            q.addBindValue(d.absent ? QString("غ") : QString());
+            db::Database::run(q);
+        }
+        struct Punch {
+            const char* card;
+            int day;
+            const char* time;
+            bool edited;
+        };
+        const Punch punches[] = {{"00000001", 0, "08:00", false}, {"00000001", 0, "16:30", true},
+            {"00000002", 1, "08:20", false}, {"00000003", 1, "07:59", false}};
+        for (const Punch& p : punches) {
+            QSqlQuery q = db_->prepare("INSERT INTO IOFILERECORD (CARDNO, IOMDATE, IOSDATE, IOTIME, "
+                                       "IOUPDATET) VALUES (?, ?, ?, ?, ?)");
+            q.addBindValue(p.card);
+            q.addBindValue(db_->dateTimeParam(DayNumberToDateTime(first_ + p.day)));
+            q.addBindValue(QString("1403/07/0%1").arg(p.day + 1));
+            q.addBindValue(p.time);
+            q.addBindValue(p.edited ? 1 : 0);
+            db::Database::run(q);
+        }
+        struct Span {
+            const char* card;
+            const char* in;
+            int inTime;
+            const char* out;
+            int outTime;
+            int sum;
+            int limit;
+        };
+        const Span spans[] = {{"00000001", "1403/07/01", 480, "1403/07/01", 990, 510, 480},
+            {"00000001", "1403/07/02", 1380, "1403/07/03", 65, 125, 480},
+            {"00000002", "1403/07/02", 500, "1403/07/02", 900, 400, 480}};
+        for (const Span& s : spans) {
+            QSqlQuery q = db_->prepare("INSERT INTO Temp_Calctime (cardno, Datein, InTime, dateout, OutTime, "
+                                       "SumTime, MinutOfDay) VALUES (?, ?, ?, ?, ?, ?, ?)");
+            for (const QVariant& v : QVariantList{s.card, s.in, s.inTime, s.out, s.outTime, s.sum, s.limit})
+                q.addBindValue(v);
+            db::Database::run(q);
+        }
+    }
+
+    RenderedReport render(const ReportKind& kind, int days = 3)
+    {
+        const calc::WorkSelection selection
+            = calc::ResolveSelection(*db_, {first_, first_ + days - 1}, calc::PersonScope::everyone());
+        ReportData data;
+        LoadReportData(*db_, kind, selection, data);
+        data.texts["memRepD"] = "1403/08/01 10:00";
+        RenderOptions options;
+        options.today = "1403/08/01";
+        options.now = "10:00";
+        return RenderReport(LoadReportTemplate(kind), data, options);
+    }
+
+    std::unique_ptr<db::Database> db_;
+    int32_t first_ = 0;
+};
+
+// Compares with the file kept under tests/reports/golden; QELVAN_UPDATE_GOLDEN
+// rewrites the files instead.
+void expectGolden(const QString& name, const QString& text)
+{
+    const QString path = QDir(QELVAN_GOLDEN_DIR).filePath(name);
+    if (!qEnvironmentVariableIsEmpty("QELVAN_UPDATE_GOLDEN")) {
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(text.toUtf8());
+        return;
+    }
+    QFile in(path);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(text.toStdString(), QString::fromUtf8(in.readAll()).toStdString()) << name.toStdString();
+}
+
+TEST_P(ReportGoldenTest, EveryReportRendersAsKeptInTheGoldenFiles)
+{
+    for (const ReportKind& kind : ReportKinds()) {
+        const RenderedReport r = render(kind);
+        EXPECT_TRUE(r.warnings.isEmpty()) << kind.name << ": " << r.warnings.join("\n").toStdString();
+        expectGolden(QString(kind.name) + ".txt", ReportText(r));
+    }
+    expectGolden("IOSUMPersonKarkard.csv", ReportCsv(render(*FindReportKind("IOSUMPersonKarkard"))));
+}
+
+TEST_P(ReportGoldenTest, SingleDayListsReadTheFromDateOnly)
+{
+    // Person 2 is absent on the first day and late on the second.
+    const QString absent = ReportText(render(*FindReportKind("IOHazerin-absent")));
+    EXPECT_TRUE(absent.contains("00000002")) << absent.toStdString();
+    const QString late = ReportText(render(*FindReportKind("IOHazerin-late")));
+    EXPECT_FALSE(late.contains("00000002")) << late.toStdString();
+    EXPECT_TRUE(late.contains("گزارش تاخيرها"));
+}
+
+TEST_P(ReportGoldenTest, ThePdfOfTheTotalsHoldsItsTextsAsText)
+{
+    const RenderedReport r = render(*FindReportKind("IOSUMPersonKarkard"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sum.pdf");
+    WriteReportPdf(r, path);
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
+    ASSERT_TRUE(pdf && !pdf->isLocked());
+    ASSERT_EQ(pdf->numPages(), 1);
+    std::unique_ptr<Poppler::Page> page = pdf->page(0);
+    EXPECT_GT(page->pageSizeF().width(), page->pageSizeF().height()); // landscape
+    // The letters come back in their joined forms and between direction
+    // marks: compare the plain letters.
+    QString text = page->text(QRectF()).normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
+    for (const char* expected :
+        {"شرکت آزمون", "احمدي مريم", "کريمي رضا", "نوري سارا", "14:50", "15:50", "37:20"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_P(ReportGoldenTest, AMissingTemplateNamesItsFile)
+{
+    QTemporaryDir empty;
+    try {
+        LoadReportTemplate(*FindReportKind("IODailyKarkard"), empty.path());
+        FAIL();
+    } catch (const UserError& e) {
+        EXPECT_NE(e.message().find("IODailyKarkard.fr3"), std::string::npos) << e.message();
+    }
+}
+
+QELVAN_INSTANTIATE_ENGINES(ReportGoldenTest);
+
+} // namespace
+} // namespace qelvan::reports
