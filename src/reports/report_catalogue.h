@@ -30,6 +30,14 @@ enum class ReportSource {
     HourlyDetail, // HourlyDetail, the period only
     HourlyLimited,
     PresenceStatus, // PresenceStatus
+    LeaveDetail, // the built-in leave and mission lists (leave_reports.h)
+    LeaveSummary,
+    LeaveComplete,
+    LeaveMonthly,
+    LeaveYearly,
+    LeaveBalance,
+    LeaveSettlement,
+    MissionDetail,
 };
 
 struct ReportKind {

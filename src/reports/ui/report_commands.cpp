@@ -37,6 +37,10 @@ const std::vector<Panel>& panels()
             {"IOPersonKarkard", "IOPersonKarkardTaf", "IOSUMPersonKarkard", "presence-status"}},
         {"Report2", "گزارش تردد",
             {"IOPersonTraffic", "hourly-total", "hourly-detail", "hourly-consecutive", "hourly-limited"}},
+        {"Report3", "گزارش مرخصي ها",
+            {"IOPersonMorkhasi", "leave-detail", "leave-summary", "leave-complete", "leave-monthly",
+                "leave-yearly", "leave-balance", "leave-settlement"}},
+        {"Report4", "گزارش ماموريت", {"mission-detail", "IOPersonMamoriat"}},
     };
     return all;
 }
@@ -86,9 +90,6 @@ void RegisterReportCommands(shell::ui::CommandRegistry& registry)
 {
     // Every report as a menu item, so that each has an id of its own.
     for (const ReportKind& kind : ReportKinds()) {
-        // Leave and mission reports belong to their own page's commands.
-        if (kind.source == ReportSource::LeaveRows || kind.source == ReportSource::MissionRows)
-            continue;
         const QString name = kind.name;
         registry.add({commandId(kind), kind.title, kReportsGroup, CommandPage::MenuOnly, std::nullopt,
             [name](CommandHost& host) { OpenReport(host, name); }, {}, false});
