@@ -123,7 +123,7 @@ TEST(ReportTemplateReading, WhatIsNotSupportedIsListedAndTheRestPrints)
 {
     const QString extra = R"(<TfrxMasterData Name="MasterData2" Top="400" Height="20" RowCount="1">
       <TfrxChartView Name="Chart1" Left="0" Top="0" Width="100" Height="20"/>
-      <TfrxMemoView Name="Shown" Left="0" Top="0" Width="100" Height="20" Highlight.Condition="Value &#62; 0" Text="[Nothing.&#34;X&#34;] [IIF(1,2,3)] پيدا"/>
+      <TfrxMemoView Name="Shown" Left="0" Top="0" Width="100" Height="20" Rotation="90" Text="[Nothing.&#34;X&#34;] [IIF(1,2,3)] پيدا"/>
     </TfrxMasterData>
     <TfrxBarCodeView Name="Bar" Left="0" Top="0" Width="10" Height="10"/>)";
     ReportData data = rows({{"1", 60}});
@@ -133,7 +133,7 @@ TEST(ReportTemplateReading, WhatIsNotSupportedIsListedAndTheRestPrints)
     EXPECT_TRUE(text.contains("\n  پيدا\n")) << text.toStdString();
     for (const char* expected :
         {"موضوع پشتيباني نشده: TfrxChartView (Chart1)", "موضوع پشتيباني نشده: TfrxBarCodeView (Bar)",
-            "ويژگي پشتيباني نشده: Highlight.Condition در Shown", "عبارت پشتيباني نشده: [IIF(1,2,3)]",
+            "ويژگي پشتيباني نشده: Rotation در Shown", "عبارت پشتيباني نشده: [IIF(1,2,3)]",
             "داده ناشناخته: Nothing"})
         EXPECT_TRUE(warnings.contains(expected)) << expected << "\n" << warnings.join("\n").toStdString();
 }
