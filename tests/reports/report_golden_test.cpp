@@ -248,6 +248,17 @@ TEST_P(ReportGoldenTest, LeaveReportsShowTheirMeasures)
     EXPECT_FALSE(lineWith(balance, "00000001", "بدهکار").isEmpty()) << balance.toStdString();
     EXPECT_FALSE(lineWith(balance, "| 1 | 0:20 |").isEmpty());
     EXPECT_FALSE(lineWith(balance, "00000002", "بستانکار").isEmpty());
+    // The owing line is silver from end to end; the others are not filled.
+    const RenderedReport balancePages = render(*FindReportKind("leave-balance"));
+    const auto fillOf = [&](const QString& cell) -> std::optional<unsigned> {
+        for (const PageItem& item : balancePages.pages.first().items)
+            if (item.text == cell)
+                return item.fill;
+        return 0x123456;
+    };
+    EXPECT_EQ(fillOf("بدهکار"), std::optional<unsigned>(0xC0C0C0));
+    EXPECT_EQ(fillOf("مريم"), std::optional<unsigned>(0xC0C0C0));
+    EXPECT_EQ(fillOf("بستانکار"), std::nullopt);
 
     // The one who left is in none of them.
     for (const ReportKind& kind : ReportKinds()) {
