@@ -145,6 +145,7 @@ const std::vector<Command>& allCommands()
         addReportCommands(list);
         addPersonnelCommands(list);
         addShiftCommands(list);
+        addPayrollCommands(list);
         return list;
     }();
     return commands;

@@ -101,5 +101,6 @@ void addLeaveCommands(std::vector<Command>& commands);
 void addPunchCommand(std::vector<Command>& commands);
 void addPersonnelCommands(std::vector<Command>& commands);
 void addShiftCommands(std::vector<Command>& commands);
+void addPayrollCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

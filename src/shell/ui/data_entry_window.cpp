@@ -1,5 +1,6 @@
 #include "shell/ui/data_entry_window.h"
 
+#include "core/money.h"
 #include "core/user_error.h"
 #include "shell/ui/color_box.h"
 #include "shell/ui/jalali_date_edit.h"
@@ -167,6 +168,11 @@ void DataEntryWindow::buildDetails()
                 line->setEchoMode(QLineEdit::Password);
             if (f.kind == FieldKind::Integer)
                 line->setValidator(new QIntValidator(line));
+            if (f.kind == FieldKind::Money) {
+                // Digits read left to right, even in a right-to-left window.
+                line->setLayoutDirection(Qt::LeftToRight);
+                line->setAlignment(Qt::AlignRight);
+            }
             if (f.maxLength > 0)
                 line->setMaxLength(f.maxLength);
             if (!f.inputMask.isEmpty()) {
@@ -315,6 +321,9 @@ QString DataEntryWindow::shownText(const FieldDef& field, const QVariant& value)
         return value.isNull() ? QString() : ColorBox::nameOf(value.toInt());
     if (field.kind == FieldKind::Bool)
         return value.toInt() != 0 ? "✓" : QString();
+    if (field.kind == FieldKind::Money && !value.isNull())
+        if (const std::optional<Money> m = Money::parse(value.toString().toStdString()))
+            return QString::fromStdString(m->format(0));
     return value.isNull() ? QString() : value.toString();
 }
 

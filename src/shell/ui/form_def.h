@@ -19,6 +19,7 @@ enum class FieldKind {
     Color, // a colour as the platform stores it: 0x00BBGGRR
     Memo, // several lines of text
     Options, // a number chosen from a fixed list: its position
+    Money, // an amount: thousands separators in the list, none while editing
 };
 
 struct FieldDef {

@@ -5,6 +5,8 @@
 #include "masterdata/ui/leave_windows.h"
 #include "masterdata/ui/personnel_window.h"
 #include "masterdata/ui/shift_windows.h"
+#include "payroll/payroll_sample.h"
+#include "payroll/ui/payroll_windows.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
 #include "reports/ui/report_preview.h"
@@ -257,6 +259,22 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         if (import->busy())
             wait.exec();
         ok &= save(&window, dir, "import-stored");
+    }
+    // The payroll windows over a few sample rows, and the details of an amount.
+    payroll::AddSamplePayroll(window.database());
+    const std::pair<const char*, const char*> payrollWindows[] = {{"BtnBaseDefine", "payroll-items"},
+        {"BtnPublicMulti", "payroll-coefficients"}, {"BtnMultiPerson", "payroll-person-coefficients"},
+        {"BtnAddSub", "payroll-amounts"}, {"BtnAmountAddDiduc", "payroll-rates"}};
+    for (const auto& [command, name] : payrollWindows) {
+        window.runCommand(command);
+        ok &= save(&window, dir, name);
+    }
+    if (auto* amounts = window.findChild<payroll::ui::AmountsWindow*>()) {
+        amounts->rows()->selectRow(0);
+        amounts->rows()->edit();
+        toFront(window, amounts);
+        ok &= save(&window, dir, "payroll-amount-details");
+        amounts->rows()->cancel();
     }
     return ok ? 0 : 1;
 }

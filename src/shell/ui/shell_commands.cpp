@@ -5,6 +5,7 @@
 #include "db/schema_setup.h"
 #include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
+#include "payroll/ui/payroll_commands.h"
 #include "punches/ui/punch_commands.h"
 #include "reports/ui/report_commands.h"
 #include "shell/ui/command_registry.h"
@@ -160,6 +161,7 @@ const CommandRegistry& StandardCommands()
         masterdata::ui::RegisterLeaveCommands(r);
         punches::ui::RegisterPunchCommands(r);
         reports::ui::RegisterReportCommands(r);
+        payroll::ui::RegisterPayrollCommands(r);
         return r;
     }();
     return registry;

@@ -1,0 +1,165 @@
+// The payroll windows driven as a clerk drives them, on SQLite and, when
+// QELVAN_TEST_PG names a server, on PostgreSQL.
+
+#include "payroll/payroll_texts.h"
+#include "payroll/ui/payroll_windows.h"
+#include "payroll_fixture.h"
+#include "shell/ui/application.h"
+#include "support/row_database.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+
+using namespace qelvan;
+using namespace qelvan::payroll;
+using namespace qelvan::payroll::ui;
+
+namespace {
+
+int rowOfPerson(PersonRowsWindow& w, int person)
+{
+    for (int r = 0; r < w.personCount(); ++r)
+        if (w.persons()->model()->index(r, 0).data(Qt::UserRole).toInt() == person)
+            return r;
+    return -1;
+}
+
+void pick(shell::ui::DataEntryWindow& w, const QString& column, const QString& text)
+{
+    auto* box = qobject_cast<QComboBox*>(w.editor(column));
+    QVERIFY(box);
+    box->setCurrentIndex(box->findText(text));
+    QVERIFY(box->currentIndex() >= 0);
+}
+
+void type(shell::ui::DataEntryWindow& w, const QString& column, const QString& text)
+{
+    auto* line = qobject_cast<QLineEdit*>(w.editor(column));
+    QVERIFY(line);
+    line->setText(text);
+}
+
+} // namespace
+
+class PayrollUiTest : public QObject {
+    Q_OBJECT
+
+    qelvan::testing::RowDatabase db_;
+    std::unique_ptr<qelvan::payroll::testing::PayrollFixture> fixture_;
+
+    bool open()
+    {
+        if (!db_.open())
+            return false;
+        fixture_ = std::make_unique<qelvan::payroll::testing::PayrollFixture>(*db_);
+        fixture_->person(1, "00000001", "علي", "رضايي");
+        fixture_->person(2, "00000002", "مريم", "احمدي");
+        fixture_->item("حقوق پايه", kAddition);
+        return true;
+    }
+    void engines() { qelvan::testing::AddEngineRows(); }
+
+private slots:
+    void cleanup()
+    {
+        fixture_.reset();
+        db_.reset();
+    }
+
+    void amountsFollowThePersonChosen_data() { engines(); }
+    void amountsFollowThePersonChosen()
+    {
+        if (!open())
+            QSKIP("QELVAN_TEST_PG is not set");
+        AmountsWindow w(*db_);
+        w.setProperty("quietMessages", true);
+        QSignalSpy messages(&w, &PersonRowsWindow::messageShown);
+        QVERIFY(w.choosePerson(rowOfPerson(w, 1)));
+        PayrollEntryWindow& rows = *w.rows();
+        rows.insert();
+        pick(rows, "FHEzafatKosorId", "حقوق پايه");
+        type(rows, "Mablagh", "1,500,000");
+        rows.choice("NesbatKarkard", kPerDayWorked)->click();
+        // Choosing another person saves the row under the person it was begun for.
+        QVERIFY(w.choosePerson(rowOfPerson(w, 2)));
+        QCOMPARE(db_.value("SELECT IOPERSONELSId FROM FHEzafatMablagh").toInt(), 1);
+        QCOMPARE(db_.value("SELECT NesbatKarkard FROM FHEzafatMablagh").toInt(), kPerDayWorked);
+        QCOMPARE(rows.rowCount(), 0);
+
+        QVERIFY(w.choosePerson(rowOfPerson(w, 1)));
+        QCOMPARE(rows.rowCount(), 1);
+        QCOMPARE(rows.list()->model()->index(0, 0).data().toString(),
+            QString("1,500,000")); // the list: separators
+        rows.edit();
+        QCOMPARE(
+            qobject_cast<QLineEdit*>(rows.editor("Mablagh"))->text(), QString("1500000")); // editing: none
+        QVERIFY(rows.choice("NesbatKarkard", kPerDayWorked)->isChecked());
+        rows.cancel();
+
+        // A second amount of the same item is refused in words and keeps both the row and the person.
+        rows.insert();
+        pick(rows, "FHEzafatKosorId", "حقوق پايه");
+        type(rows, "Mablagh", "20");
+        QVERIFY(!w.choosePerson(rowOfPerson(w, 2)));
+        QCOMPARE(messages.last().first().toString(), QString(kDuplicateAmountMessage));
+        QCOMPARE(w.chosenPerson(), 1);
+        QCOMPARE(rows.mode(), shell::ui::DataEntryWindow::Inserting);
+        QCOMPARE(db_.value("SELECT COUNT(*) FROM FHEzafatMablagh").toInt(), 1);
+    }
+
+    void oneRateRowPerPerson_data() { engines(); }
+    void oneRateRowPerPerson()
+    {
+        if (!open())
+            QSKIP("QELVAN_TEST_PG is not set");
+        RatesWindow w(*db_);
+        w.setProperty("quietMessages", true);
+        QSignalSpy messages(&w, &PersonRowsWindow::messageShown);
+        QVERIFY(w.choosePerson(rowOfPerson(w, 1)));
+        PayrollEntryWindow& rows = *w.rows();
+        for (const char* rate : {"1000", "2000"}) {
+            rows.insert();
+            type(rows, "MablaghEzafekar", rate);
+            rows.post();
+        }
+        QCOMPARE(messages.last().first().toString(), QString(kSecondRateMessage));
+        QCOMPARE(db_.value("SELECT COUNT(*) FROM FHMablagahConst").toInt(), 1);
+    }
+
+    void newItemsReachTheOpenPickLists_data() { engines(); }
+    void newItemsReachTheOpenPickLists()
+    {
+        if (!open())
+            QSKIP("QELVAN_TEST_PG is not set");
+        CoefficientsWindow coefficients(*db_);
+        ItemsWindow items(*db_);
+        items.setProperty("quietMessages", true);
+        items.insert();
+        type(items, "Name", "حق اولاد");
+        items.choice("Type", kAddition)->click();
+        QVERIFY(items.post());
+        auto* box = qobject_cast<QComboBox*>(coefficients.editor("FHEzafatKosorId"));
+        QVERIFY(box->findText("حق اولاد") >= 0);
+        // A kind is required.
+        items.insert();
+        type(items, "Name", "بي نوع");
+        qobject_cast<QComboBox*>(items.editor("Type"))->setCurrentIndex(-1);
+        QVERIFY(!items.post());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    qelvan::shell::ui::SetUpApplication(app);
+    PayrollUiTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "payroll_ui_test.moc"
