@@ -359,6 +359,10 @@ void LoadReportData(
     data.texts.insert("memRepD", TodayText() + " " + NowText());
     if (kind.caption[0] != '\0')
         data.texts.insert("memRepCaption", kind.caption);
+    if (kind.load) {
+        kind.load(db, selection, data);
+        return;
+    }
     switch (source) {
     case ReportSource::DailyRows:
         data.add(dailyRows(db, "frxDBRepIOFileReport", selection));

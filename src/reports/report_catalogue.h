@@ -40,6 +40,9 @@ enum class ReportSource {
     MissionDetail,
 };
 
+// The data of a report whose datasets another subsystem provides.
+using ReportLoader = void (*)(db::Database& db, const calc::WorkSelection& selection, ReportData& data);
+
 struct ReportKind {
     const char* name; // what the command line and the commands call it
     const char* title; // the caption of its command
@@ -47,6 +50,7 @@ struct ReportKind {
     bool builtIn;
     ReportSource source;
     const char* caption; // memRepCaption, when the report has one
+    ReportLoader load = nullptr; // reads the data instead of `source`
 };
 
 const QList<ReportKind>& ReportKinds();

@@ -73,13 +73,16 @@ void writeSheet(CommandHost& host)
 
 void OpenReport(CommandHost& host, const QString& name)
 {
-    const ReportKind* kind = FindReportKind(name);
-    if (!kind)
-        return;
+    if (const ReportKind* kind = FindReportKind(name))
+        OpenReportKind(host, *kind);
+}
+
+void OpenReportKind(CommandHost& host, const ReportKind& kind)
+{
     try {
         const calc::WorkSelection selection = host.workSelection();
-        ReportTemplate report = LoadReportTemplate(*kind);
-        auto* preview = new ReportPreview(host.database().endpoint(), *kind, std::move(report), selection);
+        ReportTemplate report = LoadReportTemplate(kind);
+        auto* preview = new ReportPreview(host.database().endpoint(), kind, std::move(report), selection);
         host.showInArea(preview);
     } catch (const UserError& e) {
         host.inform(QString::fromStdString(e.fullText()));
