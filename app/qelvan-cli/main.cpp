@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     // Reports draw pages (PDF, PNG), which needs fonts but no screen.
     bool report = false;
     for (int i = 1; i < argc; ++i)
-        report = report || std::strcmp(argv[i], "report") == 0;
+        report = report || std::strcmp(argv[i], "report") == 0 || std::strcmp(argv[i], "payroll") == 0;
     std::unique_ptr<QCoreApplication> app;
     if (report) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -1,6 +1,7 @@
 #include "cli/command.h"
 
 #include "core/user_error.h"
+#include "payroll/payroll_report.h"
 #include "payroll/payroll_sheet.h"
 #include "payroll/payroll_tables.h"
 
@@ -14,10 +15,6 @@ namespace qelvan::cli {
 
 namespace {
 
-constexpr const char* kNoPdfMessage = "چاپ فيش حقوقي (PDF) در اين نسخه ساخته نشده است؛ جدول فيش را با --out "
-                                      "FILE.xlsx، --out FILE.csv يا --json "
-                                      "بگيريد";
-
 // The payroll sheet of a period as a workbook, CSV or JSON.
 int runPayroll(Context& ctx, const QStringList& rawArgs)
 {
@@ -27,9 +24,14 @@ int runPayroll(Context& ctx, const QStringList& rawArgs)
     const bool json = ctx.json || args.has("--json");
     const QString out = args.value("--out");
     if (json == !out.isEmpty())
-        throw UsageError{"يکي از --out FILE.xlsx، --out FILE.csv يا --json را بدهيد"};
-    if (out.endsWith(".pdf", Qt::CaseInsensitive))
-        throw UsageError{kNoPdfMessage};
+        throw UsageError{"يکي از --out FILE.pdf، --out FILE.xlsx، --out FILE.csv يا --json را بدهيد"};
+    if (out.endsWith(".pdf", Qt::CaseInsensitive)) {
+        // The slips, one per page, from the template FishH.
+        db::Database database = openDatabase(ctx);
+        const calc::WorkSelection selection = SelectionFromArguments(database, args);
+        WriteTemplateReport(ctx, database, payroll::SlipReportKind(), selection, {}, out);
+        return kExitOk;
+    }
     const bool xlsx = out.endsWith(".xlsx", Qt::CaseInsensitive);
     if (!json && !xlsx && !out.endsWith(".csv", Qt::CaseInsensitive))
         throw UsageError{"پسوند فايل خروجي بايد xlsx يا csv باشد"};
@@ -131,8 +133,11 @@ int runPayrollTable(Context& ctx, const QStringList& rawArgs)
 void addPayrollCommands(std::vector<Command>& commands)
 {
     commands.push_back({"payroll",
-        "--from DATE --to DATE [--person ID | --group ID] (--out FILE.xlsx | --out FILE.csv | --json)",
-        "گزارش فيش حقوقي: يک سطر براي هر نفر و يک ستون براي هر عنوان", runPayroll});
+        "--from DATE --to DATE [--person ID | --group ID] (--out FILE.pdf | --out FILE.xlsx | --out FILE.csv "
+        "| "
+        "--json)",
+        "فيش حقوقي (pdf، يک فيش در هر صفحه) يا گزارش فيش حقوقي: يک سطر براي هر نفر و يک ستون براي هر عنوان",
+        runPayroll});
     commands.push_back({"payroll-table",
         "(items | coefficients | person-coefficients | amounts | rates) [--person ID] [list | add "
         "COLUMN=VALUE... "

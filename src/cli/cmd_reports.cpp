@@ -94,31 +94,6 @@ const std::vector<ReportWriter>& reportWriters()
     return all;
 }
 
-// A template or built-in report laid out and written in the format the
-// file's extension names.
-void writeTemplateReport(Context& ctx, db::Database& database, const reports::ReportKind& kind,
-    const calc::WorkSelection& selection, const QString& forms, const QString& out)
-{
-    const QString ext = QFileInfo(out).suffix().toLower();
-    if (!reports::ExportExtensions().contains(ext) && ext != "htm")
-        throw UsageError{"پسوند فايل خروجي بايد pdf، png، xlsx، csv، html يا txt باشد: " + out};
-    if ((ext == "pdf" || ext == "png") && !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        throw UserError("خروجي pdf و png در اين اجرا ساخته نمي شود");
-    const reports::ReportTemplate report = reports::LoadReportTemplate(kind, forms);
-    reports::ReportData data;
-    reports::LoadReportData(database, kind, selection, data);
-    reports::RenderOptions options;
-    options.today = reports::TodayText();
-    options.now = reports::NowText();
-    const reports::RenderedReport rendered = reports::RenderReport(report, data, options);
-    reports::ExportReport(rendered, out);
-    if (!ctx.quiet) {
-        for (const QString& warning : rendered.warnings)
-            ctx.err << "هشدار: " << warning << '\n';
-        ctx.out << QString("%1 صفحه نوشته شد: %2").arg(rendered.pages.size()).arg(out) << '\n';
-    }
-}
-
 // The reports that write a file, by name.
 int runReport(Context& ctx, const QStringList& rawArgs)
 {
@@ -144,7 +119,7 @@ int runReport(Context& ctx, const QStringList& rawArgs)
     db::Database database = openDatabase(ctx);
     const calc::WorkSelection selection = SelectionFromArguments(database, args);
     if (kind) {
-        writeTemplateReport(ctx, database, *kind, selection, args.value("--forms"), args.value("--out"));
+        WriteTemplateReport(ctx, database, *kind, selection, args.value("--forms"), args.value("--out"));
         return kExitOk;
     }
     found->write(database, selection, args.value("--out"));
@@ -154,6 +129,31 @@ int runReport(Context& ctx, const QStringList& rawArgs)
 }
 
 } // namespace
+
+// A template or built-in report laid out and written in the format the
+// file's extension names.
+void WriteTemplateReport(Context& ctx, db::Database& database, const reports::ReportKind& kind,
+    const calc::WorkSelection& selection, const QString& forms, const QString& out)
+{
+    const QString ext = QFileInfo(out).suffix().toLower();
+    if (!reports::ExportExtensions().contains(ext) && ext != "htm")
+        throw UsageError{"پسوند فايل خروجي بايد pdf، png، xlsx، csv، html يا txt باشد: " + out};
+    if ((ext == "pdf" || ext == "png") && !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        throw UserError("خروجي pdf و png در اين اجرا ساخته نمي شود");
+    const reports::ReportTemplate report = reports::LoadReportTemplate(kind, forms);
+    reports::ReportData data;
+    reports::LoadReportData(database, kind, selection, data);
+    reports::RenderOptions options;
+    options.today = reports::TodayText();
+    options.now = reports::NowText();
+    const reports::RenderedReport rendered = reports::RenderReport(report, data, options);
+    reports::ExportReport(rendered, out);
+    if (!ctx.quiet) {
+        for (const QString& warning : rendered.warnings)
+            ctx.err << "هشدار: " << warning << '\n';
+        ctx.out << QString("%1 صفحه نوشته شد: %2").arg(rendered.pages.size()).arg(out) << '\n';
+    }
+}
 
 void addReportCommands(std::vector<Command>& commands)
 {

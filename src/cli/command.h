@@ -11,6 +11,10 @@
 #include <functional>
 #include <vector>
 
+namespace qelvan::reports {
+struct ReportKind;
+}
+
 namespace qelvan::cli {
 
 inline constexpr int kExitOk = 0;
@@ -69,6 +73,12 @@ calc::PersonScope ScopeFromArguments(const Arguments& args);
 // The period and scope of --from, --to, --person and --group, resolved as the
 // windows resolve theirs: the same checks and messages.
 calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args);
+
+// A report template laid out over the selection and written in the format
+// the file's extension names (pdf, png, xlsx, csv, html, txt); templates come
+// from `forms`, or PrintForms beside the program when empty.
+void WriteTemplateReport(Context& ctx, db::Database& database, const reports::ReportKind& kind,
+    const calc::WorkSelection& selection, const QString& forms, const QString& out);
 
 // An id typed on the command line: a positive number, else a UsageError.
 int PositiveId(const QString& text);

@@ -4,6 +4,7 @@
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "reports/leave_reports.h"
 #include "reports/report_data.h"
 
 #include <QCoreApplication>
@@ -296,8 +297,8 @@ const QList<ReportKind>& ReportKinds()
         {"IODailyKarkard", "گزارش روزانه", "IODailyKarkard", false, ReportSource::DailyRows, ""},
         {"IODailyKarkard2", "گزارش روزانه (مدرسه)", "IODailyKarkard2", false, ReportSource::DailyRows, ""},
         {"IOPersonTraffic", "گزارش تردد به تفکيک پرسنل", "IOPersonTraffic", false, ReportSource::Traffic, ""},
-        {"IOPersonMorkhasi", "گزارش مرخصي پرسنل", "IOPersonMorkhasi", false, ReportSource::LeaveRows, ""},
-        {"IOPersonMamoriat", "گزارش ماموريت پرسنل", "IOPersonMamoriat", false, ReportSource::MissionRows, ""},
+        {"IOPersonMorkhasi", "گزارش مرخصي", "IOPersonMorkhasi", false, ReportSource::LeaveRows, ""},
+        {"IOPersonMamoriat", "گزارش ماموريت", "IOPersonMamoriat", false, ReportSource::MissionRows, ""},
         {"hourly-total", "گزارش ليست کلي ساعتي", "hourly-total", true, ReportSource::HourlyTotal, ""},
         {"hourly-detail", "گزارش ليست جزئي ساعتي", "hourly-detail", true, ReportSource::HourlyDetail, ""},
         {"hourly-consecutive", "گزارش ليست جزئي ساعتي متوالي", "hourly-consecutive", true,
@@ -305,6 +306,17 @@ const QList<ReportKind>& ReportKinds()
         {"hourly-limited", "گزارش ليست جزئي ساعتي محدود", "hourly-limited", true, ReportSource::HourlyLimited,
             ""},
         {"presence-status", "گزارش وضعيت حضور", "presence-status", true, ReportSource::PresenceStatus, ""},
+        {"leave-detail", "ليست ريز مرخصي ها", "leave-detail", true, ReportSource::LeaveDetail, ""},
+        {"leave-summary", "خلاصه ليست مرخصي ها", "leave-summary", true, ReportSource::LeaveSummary, ""},
+        {"leave-complete", "گزارش کامل مرخصي ها", "leave-complete", true, ReportSource::LeaveComplete, ""},
+        {"leave-monthly", "خلاصه ليست ماهانه مرخصي ها", "leave-monthly", true, ReportSource::LeaveMonthly,
+            ""},
+        {"leave-yearly", "خلاصه ليست سالانه مرخصي ها", "leave-yearly", true, ReportSource::LeaveYearly, ""},
+        {"leave-balance", "وضعيت کلي باقيمانده مرخصي ", "leave-balance", true, ReportSource::LeaveBalance,
+            ""},
+        {"leave-settlement", "گزارش تسويه مرخصي", "leave-settlement", true, ReportSource::LeaveSettlement,
+            ""},
+        {"mission-detail", "ليست ريز ماموريت", "mission-detail", true, ReportSource::MissionDetail, ""},
     };
     return all;
 }
@@ -347,6 +359,10 @@ void LoadReportData(
     data.texts.insert("memRepD", TodayText() + " " + NowText());
     if (kind.caption[0] != '\0')
         data.texts.insert("memRepCaption", kind.caption);
+    if (kind.load) {
+        kind.load(db, selection, data);
+        return;
+    }
     switch (source) {
     case ReportSource::DailyRows:
         data.add(dailyRows(db, "frxDBRepIOFileReport", selection));
@@ -388,6 +404,30 @@ void LoadReportData(
         break;
     case ReportSource::PresenceStatus:
         data.add(presenceStatus(db, selection));
+        break;
+    case ReportSource::LeaveDetail:
+        LoadLeaveReport(db, LeaveReport::Detail, selection, data);
+        break;
+    case ReportSource::LeaveSummary:
+        LoadLeaveReport(db, LeaveReport::Summary, selection, data);
+        break;
+    case ReportSource::LeaveComplete:
+        LoadLeaveReport(db, LeaveReport::Complete, selection, data);
+        break;
+    case ReportSource::LeaveMonthly:
+        LoadLeaveReport(db, LeaveReport::Monthly, selection, data);
+        break;
+    case ReportSource::LeaveYearly:
+        LoadLeaveReport(db, LeaveReport::Yearly, selection, data);
+        break;
+    case ReportSource::LeaveBalance:
+        LoadLeaveReport(db, LeaveReport::Balance, selection, data);
+        break;
+    case ReportSource::LeaveSettlement:
+        LoadLeaveReport(db, LeaveReport::Settlement, selection, data);
+        break;
+    case ReportSource::MissionDetail:
+        LoadLeaveReport(db, LeaveReport::MissionDetail, selection, data);
         break;
     }
 }

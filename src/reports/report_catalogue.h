@@ -30,7 +30,18 @@ enum class ReportSource {
     HourlyDetail, // HourlyDetail, the period only
     HourlyLimited,
     PresenceStatus, // PresenceStatus
+    LeaveDetail, // the built-in leave and mission lists (leave_reports.h)
+    LeaveSummary,
+    LeaveComplete,
+    LeaveMonthly,
+    LeaveYearly,
+    LeaveBalance,
+    LeaveSettlement,
+    MissionDetail,
 };
+
+// The data of a report whose datasets another subsystem provides.
+using ReportLoader = void (*)(db::Database& db, const calc::WorkSelection& selection, ReportData& data);
 
 struct ReportKind {
     const char* name; // what the command line and the commands call it
@@ -39,6 +50,7 @@ struct ReportKind {
     bool builtIn;
     ReportSource source;
     const char* caption; // memRepCaption, when the report has one
+    ReportLoader load = nullptr; // reads the data instead of `source`
 };
 
 const QList<ReportKind>& ReportKinds();

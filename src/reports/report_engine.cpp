@@ -576,6 +576,8 @@ private:
             item.frameColor = o.frameColor;
             item.frameWidth = o.frameWidth;
             item.fill = o.fill;
+            if (!o.highlightCondition.isEmpty() && holds(o.highlightCondition))
+                item.fill = o.highlightFill;
             item.wordWrap = o.wordWrap;
             item.rtl = o.rtl;
             item.keepAspect = o.keepAspect;
@@ -597,6 +599,39 @@ private:
     }
 
     // ---- expressions -----------------------------------------------------
+
+    // A comparison of two expressions (=, <>, <, >, <=, >=), numbers compared
+    // as numbers; or one expression that is not empty, zero or false.
+    bool holds(const QString& condition)
+    {
+        static const QRegularExpression comparison("^(.*?)\\s*(<>|<=|>=|=|<|>)\\s*([^<>=]+)$");
+        QString c = condition.trimmed();
+        // Fields are written <dataset."field">: hide their brackets from the operators.
+        static const QRegularExpression field("<(\\w+\\.\"[^\"]+\")>");
+        c.replace(field, "\\1");
+        const QRegularExpressionMatch m = comparison.match(c);
+        if (!m.hasMatch()) {
+            const QString v = evaluate(c).value.toString().trimmed();
+            return !v.isEmpty() && v != "0" && v.compare("false", Qt::CaseInsensitive) != 0;
+        }
+        const QVariant a = evaluate(m.captured(1)).value;
+        const QVariant b = evaluate(m.captured(3)).value;
+        bool na = false;
+        bool nb = false;
+        const double x = a.toString().toDouble(&na);
+        const double y = b.toString().toDouble(&nb);
+        const int order = na && nb ? (x < y ? -1
+                                  : x > y   ? 1
+                                            : 0)
+                                   : QString::compare(a.toString(), b.toString());
+        const QString op = m.captured(2);
+        return op == "=" ? order == 0
+            : op == "<>" ? order != 0
+            : op == "<"  ? order < 0
+            : op == ">"  ? order > 0
+            : op == "<=" ? order <= 0
+                         : order >= 0;
+    }
 
     QString textOf(const TemplateBand& band, const TemplateObject& o)
     {

@@ -270,6 +270,9 @@ private:
             o.fill = colour(a.value("Fill.BackColor").toString());
         else if (a.hasAttribute("Color"))
             o.fill = colour(a.value("Color").toString());
+        o.highlightCondition = a.value("Highlight.Condition").toString();
+        if (a.hasAttribute("Highlight.Color"))
+            o.highlightFill = colour(a.value("Highlight.Color").toString());
         if (a.hasAttribute("WordWrap"))
             o.wordWrap = flag(a.value("WordWrap").toString());
         o.rtl = flag(a.value("RTLReading").toString());
@@ -285,7 +288,7 @@ private:
             "DataField", "Font.Name", "Font.Height", "Font.Style", "Font.Color", "HAlign", "VAlign",
             "Frame.Typ", "Frame.Color", "Frame.Width", "Fill.BackColor", "Color", "WordWrap", "RTLReading",
             "DisplayFormat.Kind", "DisplayFormat.FormatStr", "Picture.PropData", "KeepAspectRatio", "Center",
-            "Diagonal", "Visible"};
+            "Diagonal", "Visible", "Highlight.Condition", "Highlight.Color"};
         for (const QXmlStreamAttribute& attr : a) {
             const QString n = attr.name().toString();
             if (!known.contains(n) && !harmless().contains(n))

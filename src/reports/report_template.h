@@ -43,6 +43,10 @@ struct TemplateObject {
     unsigned frameColor = 0x000000;
     double frameWidth = 1;
     std::optional<unsigned> fill; // RGB
+    // Highlight.Condition: when the expression holds for the printed row,
+    // Highlight.Color fills the object instead.
+    QString highlightCondition;
+    std::optional<unsigned> highlightFill;
     bool wordWrap = true;
     bool rtl = false;
     QString formatKind; // fkNumeric, fkDateTime or empty

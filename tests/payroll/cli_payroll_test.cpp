@@ -18,7 +18,7 @@ using qelvan::testing::runCli;
 
 class CliPayrollTest : public EngineTest { };
 
-TEST_P(CliPayrollTest, SheetAsJsonCsvAndWorkbookButNoPdfYet)
+TEST_P(CliPayrollTest, SheetAsJsonCsvAndWorkbook)
 {
     {
         db::Database db = scratch().open();
@@ -39,11 +39,6 @@ TEST_P(CliPayrollTest, SheetAsJsonCsvAndWorkbookButNoPdfYet)
         EXPECT_EQ(w.status, 0) << name << w.err.toStdString();
         EXPECT_TRUE(QFile::exists(dir.filePath(name))) << name;
     }
-    const auto pdf
-        = runCli(QStringList{"--db", conn, "payroll"} + period + QStringList{"--out", dir.filePath("p.pdf")});
-    EXPECT_EQ(pdf.status, 2);
-    EXPECT_TRUE(pdf.err.contains("PDF")) << pdf.err.toStdString();
-    EXPECT_FALSE(QFile::exists(dir.filePath("p.pdf")));
 
     // The tables through the windows' services.
     const auto add

@@ -126,7 +126,7 @@ TEST(ReportTemplateReading, WhatIsNotSupportedIsListedAndTheRestPrints)
 {
     const QString extra = R"(<TfrxMasterData Name="MasterData2" Top="400" Height="20" RowCount="1">
       <TfrxChartView Name="Chart1" Left="0" Top="0" Width="100" Height="20"/>
-      <TfrxMemoView Name="Shown" Left="0" Top="0" Width="100" Height="20" Highlight.Condition="Value &#62; 0" Text="[Nothing.&#34;X&#34;] [IIF(1,2,3)] پيدا"/>
+      <TfrxMemoView Name="Shown" Left="0" Top="0" Width="100" Height="20" Rotation="90" Text="[Nothing.&#34;X&#34;] [IIF(1,2,3)] پيدا"/>
     </TfrxMasterData>
     <TfrxBarCodeView Name="Bar" Left="0" Top="0" Width="10" Height="10"/>)";
     ReportData data = rows({{"1", 60}});
@@ -136,7 +136,7 @@ TEST(ReportTemplateReading, WhatIsNotSupportedIsListedAndTheRestPrints)
     EXPECT_TRUE(text.contains("\n  پيدا\n")) << text.toStdString();
     for (const char* expected :
         {"موضوع پشتيباني نشده: TfrxChartView (Chart1)", "موضوع پشتيباني نشده: TfrxBarCodeView (Bar)",
-            "ويژگي پشتيباني نشده: Highlight.Condition در Shown", "عبارت پشتيباني نشده: [IIF(1,2,3)]",
+            "ويژگي پشتيباني نشده: Rotation در Shown", "عبارت پشتيباني نشده: [IIF(1,2,3)]",
             "داده ناشناخته: Nothing"})
         EXPECT_TRUE(warnings.contains(expected)) << expected << "\n" << warnings.join("\n").toStdString();
 }
@@ -268,50 +268,6 @@ TEST(ReportRules, ColumnTexts)
     EXPECT_EQ(RuleText(0, TextRule::Edited), "");
     EXPECT_EQ(RuleText(2.5, TextRule::Plain), "2.50");
     EXPECT_EQ(RuleText(QVariant(), TextRule::Balance), "");
-}
-
-} // namespace
-} // namespace qelvan::reports
-
-namespace qelvan::reports {
-namespace {
-
-// The payroll slip's template fed as the payroll computation will feed it:
-// a master row per person, item rows linked by the person's id.
-TEST(DefaultTemplates, ThePayrollSlipPrintsEachPersonsItems)
-{
-    const ReportTemplate slip = LoadTemplateFile(QDir(TemplateFolder()).filePath("FishH.fr3"));
-    EXPECT_TRUE(slip.warnings.isEmpty()) << slip.warnings.join("\n").toStdString();
-    Dataset master("frxDBRepFishMaster",
-        {"PERSONELSID", "PERSONELSCODE", "PERSONELSFIRSTNAME", "PERSONELSLASTNAMES", "PERSONELSAX", "Karkard",
-            "EzafeKar", "TatilKar", "KasreKar", "Mamoryat", "IsKarkard", "Ezafat", "Kosor", "Hoghogh"});
-    for (const char* c : {"Karkard", "EzafeKar", "TatilKar", "KasreKar", "Mamoryat"})
-        master.setRule(c, TextRule::MinuteSum);
-    master.addRow(
-        {7, "00000007", "علي", "رضايي", QByteArray(), 9600, 125, 0, 30, 0, 20, 15000000, 1250000, 13750000});
-    master.addRow({8, "00000008", "سارا", "نوري", QByteArray(), 9000, 0, 0, 0, 0, 19, 9000000, 0, 9000000});
-    Dataset items("frxDBDRepFishH",
-        {"IOPERSONELSId", "Ezafat", "Kosor", "Name", "Type", "NesbatKarkard", "Ezafat_", "Kosor_"});
-    items.addRow({7, 15000000, 0, "حقوق پايه", 1, 0, 15000000, 0});
-    items.addRow({8, 9000000, 0, "حقوق پايه", 1, 0, 9000000, 0});
-    items.addRow({7, 0, 1250000, "بيمه", 2, 0, 0, 1250000});
-    ReportData data;
-    data.add(Dataset("frxDBSazman", {"MOSHAKHASATSAZMANNAME", "Logo"}));
-    data.add(std::move(master));
-    data.add(std::move(items));
-    data.link("frxDBDRepFishH", "IOPERSONELSId", "frxDBRepFishMaster", "PERSONELSID");
-    data.texts["TxtDate"] = "1403/07";
-    const RenderedReport r = RenderReport(slip, data);
-    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join("\n").toStdString();
-    const QString text = ReportText(r);
-    const int ali = text.indexOf("علي رضايي");
-    const int sara = text.indexOf("سارا نوري");
-    ASSERT_GE(ali, 0) << text.toStdString();
-    ASSERT_GT(sara, ali);
-    EXPECT_TRUE(text.indexOf("بيمه", ali) < sara) << text.toStdString(); // under its own person
-    EXPECT_TRUE(text.contains("13,750,000")) << text.toStdString();
-    EXPECT_TRUE(text.contains("  160:00")) << text.toStdString();
-    EXPECT_TRUE(text.contains("1403/07"));
 }
 
 } // namespace

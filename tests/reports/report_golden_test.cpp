@@ -5,6 +5,7 @@
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "leave_fixture.h"
 #include "support/test_database.h"
 
 #include <QDir>
@@ -123,6 +124,7 @@ protected:
                 q.addBindValue(v);
             db::Database::run(q);
         }
+        AddLeaveFixture(*db_);
     }
 
     RenderedReport render(const ReportKind& kind, int days = 3)
@@ -206,6 +208,63 @@ TEST_P(ReportGoldenTest, AMissingTemplateNamesItsFile)
         FAIL();
     } catch (const UserError& e) {
         EXPECT_NE(e.message().find("IODailyKarkard.fr3"), std::string::npos) << e.message();
+    }
+}
+
+// The leave and mission reports, read the way the clerk reads them.
+TEST_P(ReportGoldenTest, LeaveReportsShowTheirMeasures)
+{
+    const auto text = [&](const char* name) { return ReportText(render(*FindReportKind(name))); };
+    const auto lineWith = [](const QString& all, const QString& a, const QString& b = {}) {
+        for (const QString& line : all.split('\n'))
+            if (line.contains(a) && line.contains(b))
+                return line;
+        return QString();
+    };
+
+    // The hourly leave 10:00-12:30 less 30 minutes of kasr; the leave reaching
+    // back into Shahrivar lies outside the period.
+    const QString detail = text("leave-detail");
+    EXPECT_FALSE(lineWith(detail, "10:00", "12:30").isEmpty()) << detail.toStdString();
+    EXPECT_FALSE(detail.contains("1403/06/30"));
+    EXPECT_FALSE(lineWith(detail, "استحقاقي ساعتي:", "2:0").isEmpty()) << detail.toStdString();
+
+    // Missions: 09:00-11:15 is 2:15 whatever the kasr.
+    const QString missions = text("mission-detail");
+    EXPECT_FALSE(lineWith(missions, "خارج از شهر ساعتي:", "2:15").isEmpty()) << missions.toStdString();
+    EXPECT_FALSE(lineWith(missions, "داخل شهر روزانه:", "2").isEmpty());
+
+    // Three days of a yearly allowance of 14,400 minutes in Mehr: 1,200 - 1,440.
+    const QString monthly = text("leave-monthly");
+    EXPECT_TRUE(monthly.contains("ماه:مهر")) << monthly.toStdString();
+    EXPECT_FALSE(lineWith(monthly, "| 0 | -4:0 |").isEmpty()) << monthly.toStdString();
+
+    // Two days of the crossing leave in Shahrivar, two in Mehr.
+    const QString yearly = text("leave-yearly");
+    const QString days = lineWith(yearly, "روز | 0 | 0 | 0 | 0 | 0 | 2 | 2");
+    EXPECT_FALSE(days.isEmpty()) << yearly.toStdString();
+
+    const QString balance = text("leave-balance");
+    EXPECT_FALSE(lineWith(balance, "00000001", "بدهکار").isEmpty()) << balance.toStdString();
+    EXPECT_FALSE(lineWith(balance, "| 1 | 0:20 |").isEmpty());
+    EXPECT_FALSE(lineWith(balance, "00000002", "بستانکار").isEmpty());
+    // The owing line is silver from end to end; the others are not filled.
+    const RenderedReport balancePages = render(*FindReportKind("leave-balance"));
+    const auto fillOf = [&](const QString& cell) -> std::optional<unsigned> {
+        for (const PageItem& item : balancePages.pages.first().items)
+            if (item.text == cell)
+                return item.fill;
+        return 0x123456;
+    };
+    EXPECT_EQ(fillOf("بدهکار"), std::optional<unsigned>(0xC0C0C0));
+    EXPECT_EQ(fillOf("مريم"), std::optional<unsigned>(0xC0C0C0));
+    EXPECT_EQ(fillOf("بستانکار"), std::nullopt);
+
+    // The one who left is in none of them.
+    for (const ReportKind& kind : ReportKinds()) {
+        if (QString(kind.name).startsWith("leave-") || QString(kind.name) == "mission-detail") {
+            EXPECT_FALSE(text(kind.name).contains("00000004")) << kind.name;
+        }
     }
 }
 

@@ -1,13 +1,17 @@
 #include "payroll/ui/payroll_commands.h"
 
 #include "core/user_error.h"
+#include "payroll/payroll_report.h"
 #include "payroll/payroll_sheet.h"
 #include "payroll/ui/payroll_windows.h"
+#include "reports/ui/report_commands.h"
 #include "shell/ui/command_registry.h"
 
+#include <QCursor>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
+#include <QMenu>
 #include <QUrl>
 
 namespace qelvan::payroll::ui {
@@ -67,8 +71,16 @@ void RegisterPayrollCommands(shell::ui::CommandRegistry& registry)
     registry.add(opener<PersonCoefficientsWindow>("BtnMultiPerson", "تعريف ضريب افراد"));
     registry.add(opener<AmountsWindow>("BtnAddSub", "مبالغ اضافات و کسور"));
     registry.add(opener<RatesWindow>("BtnAmountAddDiduc", "مبالغ اضافه کار و کسر کار"));
-    registry.add(
-        {"Report5", kSheetTitle, kReports, CommandPage::Reports, std::nullopt, askAndSaveSheet, {}, false});
+    registry.add({"Report5", "گزارش فيش حقوقي", kReports, CommandPage::Reports, std::nullopt,
+        [](CommandHost& host) {
+            QMenu menu(host.window());
+            menu.setLayoutDirection(Qt::RightToLeft);
+            menu.addAction(
+                SlipReportKind().title, [&host] { reports::ui::OpenReportKind(host, SlipReportKind()); });
+            menu.addAction(kSheetTitle, [&host] { askAndSaveSheet(host); });
+            menu.exec(QCursor::pos());
+        },
+        {}, false});
 }
 
 } // namespace qelvan::payroll::ui

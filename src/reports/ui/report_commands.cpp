@@ -43,6 +43,10 @@ const std::vector<Panel>& panels()
             {"IOPersonKarkard", "IOPersonKarkardTaf", "IOSUMPersonKarkard", "presence-status"}},
         {"Report2", "گزارش تردد",
             {"IOPersonTraffic", "hourly-total", "hourly-detail", "hourly-consecutive", "hourly-limited"}},
+        {"Report3", "گزارش مرخصي ها",
+            {"IOPersonMorkhasi", "leave-detail", "leave-summary", "leave-complete", "leave-monthly",
+                "leave-yearly", "leave-balance", "leave-settlement"}},
+        {"Report4", "گزارش ماموريت", {"mission-detail", "IOPersonMamoriat"}},
     };
     return all;
 }
@@ -121,15 +125,18 @@ void writeSheet(CommandHost& host)
 
 void OpenReport(CommandHost& host, const QString& name)
 {
-    const ReportKind* kind = FindReportKind(name);
-    if (!kind)
-        return;
+    if (const ReportKind* kind = FindReportKind(name))
+        OpenReportKind(host, *kind);
+}
+
+void OpenReportKind(CommandHost& host, const ReportKind& kind)
+{
     try {
         const calc::WorkSelection selection = host.workSelection();
-        ReportTemplate report = LoadReportTemplate(*kind);
-        if (!kind->builtIn)
-            lastTemplate() = QDir(TemplateFolder()).filePath(QString(kind->file) + ".fr3");
-        auto* preview = new ReportPreview(host.database().endpoint(), *kind, std::move(report), selection);
+        ReportTemplate report = LoadReportTemplate(kind);
+        if (!kind.builtIn)
+            lastTemplate() = QDir(TemplateFolder()).filePath(QString(kind.file) + ".fr3");
+        auto* preview = new ReportPreview(host.database().endpoint(), kind, std::move(report), selection);
         host.showInArea(preview);
     } catch (const UserError& e) {
         host.inform(QString::fromStdString(e.fullText()));
@@ -140,9 +147,6 @@ void RegisterReportCommands(shell::ui::CommandRegistry& registry)
 {
     // Every report as a menu item, so that each has an id of its own.
     for (const ReportKind& kind : ReportKinds()) {
-        // Leave and mission reports belong to their own page's commands.
-        if (kind.source == ReportSource::LeaveRows || kind.source == ReportSource::MissionRows)
-            continue;
         const QString name = kind.name;
         registry.add({commandId(kind), kind.title, kReportsGroup, CommandPage::MenuOnly, std::nullopt,
             [name](CommandHost& host) { OpenReport(host, name); }, {}, false});

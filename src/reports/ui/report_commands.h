@@ -2,6 +2,10 @@
 
 #include <QString>
 
+namespace qelvan::reports {
+struct ReportKind;
+}
+
 namespace qelvan::shell::ui {
 class CommandHost;
 class CommandRegistry;
@@ -16,5 +20,6 @@ void RegisterReportCommands(shell::ui::CommandRegistry& registry);
 // Opens the preview of a report (by its name in the catalogue) over the
 // page's selection; says which template file is missing.
 void OpenReport(shell::ui::CommandHost& host, const QString& name);
+void OpenReportKind(shell::ui::CommandHost& host, const ReportKind& kind);
 
 } // namespace qelvan::reports::ui
