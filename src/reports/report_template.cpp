@@ -464,6 +464,11 @@ QByteArray WriteTemplate(const ReportTemplate& report)
                 xml.writeAttribute("Frame.Width", num(o.frameWidth));
                 if (o.fill)
                     xml.writeAttribute("Fill.BackColor", bgr(*o.fill));
+                if (!o.highlightCondition.isEmpty()) {
+                    xml.writeAttribute("Highlight.Condition", o.highlightCondition);
+                    if (o.highlightFill)
+                        xml.writeAttribute("Highlight.Color", bgr(*o.highlightFill));
+                }
                 xml.writeAttribute("WordWrap", o.wordWrap ? "True" : "False");
                 xml.writeAttribute("RTLReading", o.rtl ? "True" : "False");
                 if (!o.formatKind.isEmpty()) {

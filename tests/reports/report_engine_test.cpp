@@ -278,8 +278,13 @@ namespace {
 
 TEST(DefaultTemplates, EveryTemplateReadsBackAsItWasWritten)
 {
-    for (const QString& file : QDir(TemplateFolder()).entryList({"*.fr3"})) {
-        const ReportTemplate read = LoadTemplateFile(QDir(TemplateFolder()).filePath(file));
+    QStringList files;
+    for (const QString& folder : {TemplateFolder(), QString(":/reports/builtin")})
+        for (const QString& file : QDir(folder).entryList({"*.fr3"}))
+            files << QDir(folder).filePath(file);
+    ASSERT_GT(files.size(), 20);
+    for (const QString& file : files) {
+        const ReportTemplate read = LoadTemplateFile(file);
         EXPECT_TRUE(read.warnings.isEmpty()) << file.toStdString();
         const QByteArray written = WriteTemplate(read);
         const ReportTemplate again = ReadTemplate(written, read.name);
