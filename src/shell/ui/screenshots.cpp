@@ -1,6 +1,7 @@
 #include "shell/ui/screenshots.h"
 
 #include "backup/ui/auto_backup_dialog.h"
+#include "calc/leave_balances.h"
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "exports/export_layouts.h"
@@ -9,14 +10,16 @@
 #include "masterdata/ui/leave_windows.h"
 #include "masterdata/ui/personnel_window.h"
 #include "masterdata/ui/shift_windows.h"
+#include "payroll/payroll_report.h"
 #include "payroll/payroll_sample.h"
 #include "payroll/ui/payroll_windows.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
-#include "shell/ui/data_entry_window.h"
 #include "reports/report_catalogue.h"
+#include "reports/ui/report_commands.h"
 #include "reports/ui/report_preview.h"
 #include "reports/ui/template_designer.h"
+#include "shell/ui/data_entry_window.h"
 #include "shell/ui/date_picker_dialog.h"
 #include "shell/ui/jalali_date_edit.h"
 #include "shell/ui/jalali_month_grid.h"
@@ -25,8 +28,8 @@
 #include "shell/ui/month_view_dialog.h"
 #include "shell/ui/selection_widgets.h"
 #include "shell/ui/small_windows.h"
-#include "sms/ui/sms_settings_window.h"
 #include "simulator.h"
+#include "sms/ui/sms_settings_window.h"
 #include "terminals/terminal_registry.h"
 #include "terminals/ui/connection_window.h"
 #include "terminals/ui/download_window.h"
@@ -46,6 +49,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+
+#include <functional>
 
 namespace qelvan::shell::ui {
 
@@ -204,16 +209,33 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         loop.exec();
     ok &= save(&window, dir, "main-reports");
 
-    // A report's preview over the demo month, once laid out.
-    window.runCommand("Report_IOSUMPersonKarkard");
-    if (auto* preview = window.findChild<reports::ui::ReportPreview*>()) {
-        QEventLoop wait;
-        QObject::connect(preview, &reports::ui::ReportPreview::finished, &wait, &QEventLoop::quit);
-        if (preview->busy())
-            wait.exec();
-        ok &= save(&window, dir, "report-preview");
-        preview->parentWidget()->close();
-    }
+    // Reports' previews over the demo month, once laid out: the totals, the
+    // yearly leave summary, the leave balances (computed first) and the slips.
+    const auto preview = [&](const std::function<void()>& open, const char* name) {
+        const auto before = window.findChildren<reports::ui::ReportPreview*>();
+        open();
+        reports::ui::ReportPreview* shown = nullptr;
+        for (auto* p : window.findChildren<reports::ui::ReportPreview*>())
+            if (!before.contains(p))
+                shown = p;
+        if (shown) {
+            QEventLoop wait;
+            QObject::connect(shown, &reports::ui::ReportPreview::finished, &wait, &QEventLoop::quit);
+            if (shown->busy())
+                wait.exec();
+            ok &= save(&window, dir, name);
+            shown->parentWidget()->close();
+        } else {
+            ok = false;
+        }
+    };
+    preview([&] { window.runCommand("Report_IOSUMPersonKarkard"); }, "report-preview");
+    preview([&] { window.runCommand("Report_leave-yearly"); }, "report-leave-yearly");
+    calc::ComputeLeaveBalances(window.database(),
+        calc::ResolveSelection(window.database(), "1403/07/01", "1403/07/30", calc::PersonScope::everyone()));
+    preview([&] { window.runCommand("Report_leave-balance"); }, "report-leave-balance");
+    payroll::AddSamplePayroll(window.database());
+    preview([&] { reports::ui::OpenReportKind(window, payroll::SlipReportKind()); }, "payroll-slip-preview");
     {
         const QString forms = reports::TemplateFolder();
         const QString path = QDir(forms).filePath("IOSUMPersonKarkard.fr3");
@@ -397,7 +419,6 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
 
     ok &= SaveTerminalScreenshots(window, dir);
     // The payroll windows over a few sample rows, and the details of an amount.
-    payroll::AddSamplePayroll(window.database());
     const std::pair<const char*, const char*> payrollWindows[] = {{"BtnBaseDefine", "payroll-items"},
         {"BtnPublicMulti", "payroll-coefficients"}, {"BtnMultiPerson", "payroll-person-coefficients"},
         {"BtnAddSub", "payroll-amounts"}, {"BtnAmountAddDiduc", "payroll-rates"}};
