@@ -9,6 +9,7 @@
 // The database is created through the program first, so the table and its
 // indexes are exactly the program's; the sample row is the program's too.
 
+#include "calc/leave_summary.h"
 #include "calc/result_store.h"
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
@@ -74,8 +75,10 @@ Sample resultSample(db::Database& db)
     row.InOut[1] = 16 * 3'600'000;
     row.Working = 7 * 3'600'000;
     row.Hozor = 8 * 3'600'000;
-    Sample s{"IOFILEREPORT", calc::ResultColumns(), {}};
-    for (const QVariant& v : calc::ResultValues(db, row))
+    // With the leave and mission summary the program writes into each row.
+    Sample s{"IOFILEREPORT", calc::ResultColumns() + calc::DaySummaries::columns(), {}};
+    const QVariant zero = db.dateTimeParam(0.0);
+    for (const QVariant& v : calc::ResultValues(db, row) + QVariantList{zero, 0, 0, 0, zero, 0})
         s.values.push_back(toNative(v));
     s.personColumn = static_cast<int>(s.columns.indexOf("PersonID"));
     s.dayColumn = static_cast<int>(s.columns.indexOf("MDate"));

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct RunRequest {
     WorkSelection selection;
     bool rounding = false; // the rounding variant of punch loading
     bool summary = true; // afterwards, the leave and mission summary of the rows
+    // Persons are loaded, computed and stored in chunks of about this many
+    // person-days, so memory stays bounded whatever the period and staff.
+    size_t personDaysPerChunk = 62'000;
 };
 
 struct RunReport {
