@@ -91,7 +91,7 @@ std::vector<QVariantList> cases(const Database& db)
             db.dateTimeParam(-0.25), allBytes},
         {4, qlonglong(9'000'000'000'000LL), 32767, -2.5e-300, QString("نام خانوادگي، ۱۴۰۳/۰۷/۰۱"),
             db.dateTimeParam(45'567.123456789), QByteArray("\\N\t\n")},
-        {5, true, false, 1.0 / 3.0, QString("\\N"), db.dateTimeParam(1.5), QByteArray(1, '\0')},
+        {5, 1, 0, 1.0 / 3.0, QString("\\N"), db.dateTimeParam(1.5), QByteArray(1, '\0')},
         {6, 7, 8, 123456789.125, QString("  blanks  "), db.dateTimeParam(-1.75), QVariant()},
     };
 }
