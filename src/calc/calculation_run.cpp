@@ -14,6 +14,7 @@
 #include "db/work_lock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <optional>
@@ -80,6 +81,14 @@ RunReport CalculatePersons(
     // The employees; then, in chunks of a bounded number of person-days,
     // load, build, pair, compute and store, all in one transaction: a stop
     // or a failure at any point keeps the previous rows and their summary.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark = Clock::now();
+    // Adds the time since the last mark to one of the report's figures.
+    auto lap = [&mark](double& into) {
+        const Clock::time_point now = Clock::now();
+        into += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
     report(progress, 0, "خواندن اطلاعات کارمندان");
     std::vector<PersonRow> employees = LoadEmployees(db, period, s.persons);
     result.persons = static_cast<int>(employees.size());
@@ -109,6 +118,7 @@ RunReport CalculatePersons(
     db::BatchInsert insert(
         db, "IOFILEREPORT", summaries ? ResultColumns() + DaySummaries::columns() : ResultColumns());
     db::RowWriter& rows = insert.rows();
+    lap(result.storeSeconds);
 
     for (size_t begin = 0; begin < employees.size(); begin += chunk) {
         const size_t end = std::min(employees.size(), begin + chunk);
@@ -122,6 +132,7 @@ RunReport CalculatePersons(
                 std::make_move_iterator(employees.begin() + static_cast<std::ptrdiff_t>(begin)),
                 std::make_move_iterator(employees.begin() + static_cast<std::ptrdiff_t>(end))),
             &stop);
+        lap(result.loadSeconds);
         std::vector<TPersonRec> persons(loaded.persons.size());
         std::vector<MessageList> messages(loaded.persons.size());
         parallelFor(persons.size(), [&](size_t i) {
@@ -154,6 +165,7 @@ RunReport CalculatePersons(
             return result;
         }
         report(progress, percent(3), "ذخيره کارکرد کارمندان");
+        lap(result.computeSeconds);
 
         for (size_t i = 0; i < persons.size(); ++i) {
             if (stop) {
@@ -173,8 +185,8 @@ RunReport CalculatePersons(
                 report(
                     progress, percent(3), "ذخيره کارکرد کارمند " + QString::fromStdString(persons[i].Code));
         }
-        // Each person's rows go in their own chunk's time, memory freed.
         persons = {};
+        lap(result.storeSeconds);
     }
     insert.flush();
     result.rows = insert.written();
@@ -193,6 +205,7 @@ RunReport CalculatePersons(
         return result;
     }
     tx.commit();
+    lap(result.storeSeconds);
     report(progress, 100, kRunFinishedMessage);
     return result;
 }

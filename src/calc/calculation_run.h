@@ -30,6 +30,11 @@ struct RunReport {
     int persons = 0;
     int64_t rows = 0;
     bool stopped = false; // stopped before the results were replaced: the old rows stay
+    // Where the time went, in seconds: reading, building and computing the
+    // models, and deleting, writing and committing the rows.
+    double loadSeconds = 0;
+    double computeSeconds = 0;
+    double storeSeconds = 0;
 };
 
 // Progress of a run: percent 0..100 and a status line.

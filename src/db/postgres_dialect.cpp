@@ -252,11 +252,37 @@ void PostgresDialect::appendTimestamp(std::string& out, double days)
     const int64_t date = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
     const int64_t time = ms - date * msPerDay;
     const GregorianDate g = GregorianFromDays(date);
-    char buffer[48];
-    const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", g.year, g.month,
-        g.day, static_cast<int>(time / 3'600'000), static_cast<int>(time / 60'000 % 60),
-        static_cast<int>(time / 1000 % 60), static_cast<int>(time % 1000));
-    out.append(buffer, static_cast<size_t>(n));
+    if (g.year < 0 || g.year > 9999) {
+        char buffer[64];
+        const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", g.year,
+            g.month, g.day, static_cast<int>(time / 3'600'000), static_cast<int>(time / 60'000 % 60),
+            static_cast<int>(time / 1000 % 60), static_cast<int>(time % 1000));
+        out.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    // Written digit by digit: a result row has dozens of these.
+    char b[23];
+    auto two = [&b](int at, int v) {
+        b[at] = static_cast<char>('0' + v / 10);
+        b[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, g.year / 100);
+    two(2, g.year % 100);
+    b[4] = '-';
+    two(5, g.month);
+    b[7] = '-';
+    two(8, g.day);
+    b[10] = ' ';
+    two(11, static_cast<int>(time / 3'600'000));
+    b[13] = ':';
+    two(14, static_cast<int>(time / 60'000 % 60));
+    b[16] = ':';
+    two(17, static_cast<int>(time / 1000 % 60));
+    b[19] = '.';
+    const int millis = static_cast<int>(time % 1000);
+    b[20] = static_cast<char>('0' + millis / 100);
+    two(21, millis % 100);
+    out.append(b, sizeof b);
 }
 
 QVariant PostgresDialect::dateTimeParam(double days) const

@@ -6,6 +6,7 @@
 #include "db/batch_insert.h"
 #include "db/database.h"
 #include "db/dialect.h"
+#include "db/postgres_dialect.h"
 #include "support/test_database.h"
 
 #include <QDateTime>
@@ -234,6 +235,19 @@ TEST_P(BulkPathTest, RowsHeldUntilFlushGoInTheCallersTransaction)
 }
 
 QELVAN_INSTANTIATE_ENGINES(BulkPathTest);
+
+// The server's date-time texts are the value's date and time of day to the
+// millisecond, on both sides of the zero date.
+TEST(PostgresTimestampText, IsTheDateAndTimeOfTheValue)
+{
+    for (double days : {0.0, 1.5, -0.25, -1.75, 45'567.123456789, 2'958'465.999, -693'593.0, 0.0000001}) {
+        std::string text;
+        PostgresDialect::appendTimestamp(text, days);
+        const QDateTime expected = QDateTime(QDate(1899, 12, 30), QTime(0, 0), Qt::UTC)
+                                       .addMSecs(std::llround(days * 86'400'000.0));
+        EXPECT_EQ(QString::fromStdString(text), expected.toString(u"yyyy-MM-dd HH:mm:ss.zzz")) << days;
+    }
+}
 
 } // namespace
 } // namespace qelvan::db
