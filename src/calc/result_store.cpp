@@ -149,6 +149,19 @@ void DeleteResults(db::Database& db, int32_t first, int32_t last, const PersonFi
     const QVariant to = db.dateTimeParam(DayNumberToDateTime(last + 1));
     const QString range = "DELETE FROM IOFILEREPORT WHERE MDate >= ? AND MDate < ?";
     if (filter.isEveryone()) {
+        // When the table holds no other rows, emptying it is the same delete
+        // and the engine may do it without visiting each row.
+        QSqlQuery others
+            = db.prepare("SELECT 1 FROM IOFILEREPORT WHERE MDate < ? OR MDate >= ? OR MDate IS NULL LIMIT 1");
+        others.addBindValue(from);
+        others.addBindValue(to);
+        db::Database::run(others);
+        const bool onlyThese = !others.next();
+        others.finish();
+        if (onlyThese) {
+            db.exec("DELETE FROM IOFILEREPORT");
+            return;
+        }
         QSqlQuery q = db.prepare(range);
         q.addBindValue(from);
         q.addBindValue(to);

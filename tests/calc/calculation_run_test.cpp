@@ -100,6 +100,16 @@ TEST_P(CalculationRunTest, EveryoneClearsThePeriodForEveryone)
     Calculate(db, "1403/07/01", "1403/07/05");
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE PersonID = 999"), 0);
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 10);
+
+    // Rows of other days, and rows without a day, stay.
+    QSqlQuery other
+        = db.prepare("INSERT INTO IOFILEREPORT (PersonID, MDate, Date) VALUES (998, ?, '1403/07/06')");
+    other.addBindValue(db.dateTimeParam(DayNumberToDateTime(JalaliToDayNumber("1403/07/06"))));
+    db::Database::run(other);
+    db.exec("INSERT INTO IOFILEREPORT (PersonID) VALUES (997)");
+    Calculate(db, "1403/07/01", "1403/07/05");
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE PersonID IN (997, 998)"), 2);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 2 * 5 + 2);
 }
 
 TEST_P(CalculationRunTest, AStopDuringLoadingLeavesTheOldRows)
