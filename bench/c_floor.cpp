@@ -123,9 +123,17 @@ void vary(const Sample& s, long long i, std::vector<Native>& row, db::Engine eng
     if (engine == db::Engine::SQLite) {
         day = std::get<double>(day) + static_cast<double>(i % 31);
     } else {
-        const QDateTime base = QDateTime::fromString(
-            QString::fromStdString(std::get<std::string>(day)), "yyyy-MM-dd HH:mm:ss.zzz");
-        day = base.addDays(i % 31).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString();
+        // The 31 days' texts, made once: the floor's own work is the insert.
+        static const std::vector<std::string> texts = [&] {
+            const QDateTime base = QDateTime::fromString(
+                QString::fromStdString(std::get<std::string>(s.values[static_cast<size_t>(s.dayColumn)])),
+                "yyyy-MM-dd HH:mm:ss.zzz");
+            std::vector<std::string> t;
+            for (int d = 0; d < 31; ++d)
+                t.push_back(base.addDays(d).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString());
+            return t;
+        }();
+        day = texts[static_cast<size_t>(i % 31)];
     }
 }
 
