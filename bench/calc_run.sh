@@ -6,7 +6,7 @@
 # engine's own C interface (bench_c_floor; a repeat's floor deletes them
 # first). Every run is printed, then the median of the runs.
 #   bench/calc_run.sh [EMPLOYEES...]      (default: 1000 10000)
-# Environment: RUNS (default 3); FROM, TO and DAYS (default 1403/01/01,
+# Environment: RUNS (default 3); ENGINES (default "SQLite PostgreSQL"); FROM, TO and DAYS (default 1403/01/01,
 # 1403/01/31, 31); QELVAN_BENCH_BUILD, a build folder to use as it is instead
 # of the release build; QELVAN_BENCH_CLI, another qelvan-cli to time (an older
 # build, say) against the same floor.
@@ -40,7 +40,7 @@ line() { printf '%-10s %-6s %-7s %-6s %9s %8s %8s %6s %8s\n' "$@"; }
 echo "load before: $(uptime)"
 line engine staff run n rows calc_s floor_s ratio peak_MB
 for n in "${sizes[@]}"; do
-  for engine in SQLite PostgreSQL; do
+  for engine in ${ENGINES:-SQLite PostgreSQL}; do
     if [ "$engine" = SQLite ]; then
       db="Provider=SQLite;Data Source=$work/demo$n.sqlite"
     else
