@@ -3,12 +3,18 @@
 // interface (sqlite3 with one prepared statement reused; libpq with COPY),
 // and nothing else.
 //   bench_c_floor --db CONNSTR --rows N --table results|punches [--replace]
+//   bench_c_floor --db CONNSTR --table results|punches --clear   (empties the table)
+//   bench_c_floor --db CONNSTR --rows N --table punches --duplicates
+// With --duplicates the rows are there first and the timed part reads the
+// stored keys of their days and checks every row against them in a hash, as
+// an import of the same punches again must.
 // With --replace the rows are there first and the timed transaction deletes
 // them before inserting, as a repeated calculation of the same month does.
 //
 // The database is created through the program first, so the table and its
 // indexes are exactly the program's; the sample row is the program's too.
 
+#include "calc/leave_summary.h"
 #include "calc/result_store.h"
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
@@ -24,6 +30,8 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <variant>
 #include <vector>
 
@@ -74,8 +82,10 @@ Sample resultSample(db::Database& db)
     row.InOut[1] = 16 * 3'600'000;
     row.Working = 7 * 3'600'000;
     row.Hozor = 8 * 3'600'000;
-    Sample s{"IOFILEREPORT", calc::ResultColumns(), {}};
-    for (const QVariant& v : calc::ResultValues(db, row))
+    // With the leave and mission summary the program writes into each row.
+    Sample s{"IOFILEREPORT", calc::ResultColumns() + calc::DaySummaries::columns(), {}};
+    const QVariant zero = db.dateTimeParam(0.0);
+    for (const QVariant& v : calc::ResultValues(db, row) + QVariantList{zero, 0, 0, 0, zero, 0})
         s.values.push_back(toNative(v));
     s.personColumn = static_cast<int>(s.columns.indexOf("PersonID"));
     s.dayColumn = static_cast<int>(s.columns.indexOf("MDate"));
@@ -113,9 +123,17 @@ void vary(const Sample& s, long long i, std::vector<Native>& row, db::Engine eng
     if (engine == db::Engine::SQLite) {
         day = std::get<double>(day) + static_cast<double>(i % 31);
     } else {
-        const QDateTime base = QDateTime::fromString(
-            QString::fromStdString(std::get<std::string>(day)), "yyyy-MM-dd HH:mm:ss.zzz");
-        day = base.addDays(i % 31).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString();
+        // The 31 days' texts, made once: the floor's own work is the insert.
+        static const std::vector<std::string> texts = [&] {
+            const QDateTime base = QDateTime::fromString(
+                QString::fromStdString(std::get<std::string>(s.values[static_cast<size_t>(s.dayColumn)])),
+                "yyyy-MM-dd HH:mm:ss.zzz");
+            std::vector<std::string> t;
+            for (int d = 0; d < 31; ++d)
+                t.push_back(base.addDays(d).toString("yyyy-MM-dd HH:mm:ss.zzz").toStdString());
+            return t;
+        }();
+        day = texts[static_cast<size_t>(i % 31)];
     }
 }
 
@@ -195,7 +213,7 @@ bool pgOk(PGresult* r, PGconn* conn, ExecStatusType expected, const char* what)
     return ok;
 }
 
-bool postgresFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace)
+PGconn* connect(const db::Endpoint& endpoint)
 {
     const char* keys[] = {"host", "port", "dbname", "user", "password", nullptr};
     const QByteArray host = endpoint.dataSource.toUtf8(), port = QByteArray::number(endpoint.port),
@@ -207,8 +225,16 @@ bool postgresFloor(const db::Endpoint& endpoint, const Sample& s, long long rows
     if (PQstatus(conn) != CONNECTION_OK) {
         QTextStream(stderr) << "connect: " << PQerrorMessage(conn) << '\n';
         PQfinish(conn);
-        return false;
+        return nullptr;
     }
+    return conn;
+}
+
+bool postgresFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace)
+{
+    PGconn* conn = connect(endpoint);
+    if (!conn)
+        return false;
     const QByteArray copy = ("COPY " + s.table + " (" + s.columns.join(", ") + ") FROM STDIN").toUtf8();
     const QByteArray remove = ("DELETE FROM " + s.table).toUtf8();
     bool ok = pgOk(PQexec(conn, "BEGIN"), conn, PGRES_COMMAND_OK, "begin")
@@ -236,6 +262,68 @@ bool postgresFloor(const db::Endpoint& endpoint, const Sample& s, long long rows
     return ok;
 }
 
+uint64_t keyOf(std::string_view card, std::string_view date, std::string_view time)
+{
+    const std::hash<std::string_view> h;
+    return h(card) * 1'000'003u ^ h(date) * 31u ^ h(time);
+}
+
+// Every row of the run looked up among the stored keys.
+bool checkAll(const Sample& s, long long rows, const std::unordered_set<uint64_t>& keys)
+{
+    std::vector<Native> row;
+    long long found = 0;
+    for (long long i = 0; i < rows; ++i) {
+        vary(s, i, row, db::Engine::SQLite);
+        found += keys.count(keyOf(
+            std::get<std::string>(row[0]), std::get<std::string>(row[2]), std::get<std::string>(row[3])));
+    }
+    if (found != rows)
+        QTextStream(stderr) << "found " << found << " of " << rows << '\n';
+    return found == rows;
+}
+
+const char* kKeys = "SELECT CARDNO, IOSDATE, IOTIME FROM IOFILERECORD WHERE IOSDATE >= '1403/07/01' "
+                    "AND IOSDATE <= '1403/07/01'";
+
+bool sqliteDuplicates(const db::Endpoint& endpoint, const Sample& s, long long rows)
+{
+    sqlite3* db = nullptr;
+    if (!check(sqlite3_open_v2(endpoint.dataSource.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+            db, "open"))
+        return false;
+    sqlite3_stmt* select = nullptr;
+    bool ok = check(sqlite3_prepare_v2(db, kKeys, -1, &select, nullptr), db, "prepare");
+    std::unordered_set<uint64_t> keys;
+    auto text = [&](int c) {
+        return std::string_view(reinterpret_cast<const char*>(sqlite3_column_text(select, c)),
+            static_cast<size_t>(sqlite3_column_bytes(select, c)));
+    };
+    while (ok && sqlite3_step(select) == SQLITE_ROW)
+        keys.insert(keyOf(text(0), text(1), text(2)));
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+    return ok && checkAll(s, rows, keys);
+}
+
+bool postgresDuplicates(PGconn* conn, const Sample& s, long long rows)
+{
+    PGresult* r = PQexec(conn, kKeys);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        QTextStream(stderr) << "select: " << PQerrorMessage(conn) << '\n';
+        PQclear(r);
+        return false;
+    }
+    std::unordered_set<uint64_t> keys;
+    auto text = [&](int row, int c) {
+        return std::string_view(PQgetvalue(r, row, c), static_cast<size_t>(PQgetlength(r, row, c)));
+    };
+    for (int i = 0; i < PQntuples(r); ++i)
+        keys.insert(keyOf(text(i, 0), text(i, 1), text(i, 2)));
+    PQclear(r);
+    return checkAll(s, rows, keys);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -249,7 +337,8 @@ int main(int argc, char* argv[])
     const QString connection = value("--db");
     const long long rows = value("--rows").toLongLong();
     const QString table = value("--table").isEmpty() ? "results" : value("--table");
-    if (connection.isEmpty() || rows <= 0 || (table != "results" && table != "punches")) {
+    const bool clear = args.contains("--clear");
+    if (connection.isEmpty() || (rows <= 0 && !clear) || (table != "results" && table != "punches")) {
         QTextStream(stderr) << "bench_c_floor --db CONNSTR --rows N --table results|punches\n";
         return 2;
     }
@@ -261,17 +350,28 @@ int main(int argc, char* argv[])
         sample = table == "results" ? resultSample(db) : punchSample(db);
         db.exec("DELETE FROM " + sample.table);
     }
+    if (clear)
+        return 0;
     const db::Endpoint endpoint = db::Endpoint::parse(connection);
     auto run = [&](bool replace) {
         return engine == db::Engine::SQLite ? sqliteFloor(endpoint, sample, rows, replace)
                                             : postgresFloor(endpoint, sample, rows, replace);
     };
     const bool replace = args.contains("--replace");
-    if (replace && !run(false))
+    const bool duplicates = table == "punches" && args.contains("--duplicates");
+    if ((replace || duplicates) && !run(false))
         return 1;
+    PGconn* conn = duplicates && engine == db::Engine::PostgreSQL ? connect(endpoint) : nullptr;
     QElapsedTimer timer;
     timer.start();
-    const bool ok = run(replace);
+    bool ok;
+    if (duplicates)
+        ok = engine == db::Engine::SQLite ? sqliteDuplicates(endpoint, sample, rows)
+                                          : conn && postgresDuplicates(conn, sample, rows);
+    else
+        ok = run(replace);
+    if (conn)
+        PQfinish(conn);
     if (!ok)
         return 1;
     QTextStream(stdout) << rows << " rows in " << timer.elapsed() << " ms\n";

@@ -1,19 +1,34 @@
 #!/usr/bin/env bash
-# Times `qelvan-cli calc` end to end on demo data of 1,000 and 10,000 employees
-# for one month, on SQLite and PostgreSQL, the first run of the month and a
-# repeat (its rows replaced), with peak memory, beside the floor: the same
-# number of result rows into the same table through the engine's own C
-# interface (bench_c_floor; a repeat's floor deletes them first).
+# Times `qelvan-cli calc` end to end on demo data for one month (31 days by
+# default), on SQLite and PostgreSQL, the first run of the month and a repeat
+# (its rows replaced), with peak memory, each run followed at once by its
+# floor: the same result rows into the same table and indexes through the
+# engine's own C interface (bench_c_floor; a repeat's floor deletes them
+# first). Every run is printed, then the median of the runs.
 #   bench/calc_run.sh [EMPLOYEES...]      (default: 1000 10000)
+# Environment: RUNS (default 3); ENGINES (default "SQLite PostgreSQL"); FROM, TO and DAYS (default 1403/01/01,
+# 1403/01/31, 31); QELVAN_BENCH_BUILD, a build folder to use as it is instead
+# of the release build; QELVAN_BENCH_CLI, another qelvan-cli to time (an older
+# build, say) against the same floor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-cli=build/release/app/qelvan-cli/qelvan-cli
-floor=build/release/bench/bench_c_floor
+if [ -n "${QELVAN_BENCH_BUILD:-}" ]; then
+  build=$QELVAN_BENCH_BUILD
+  cmake --build "$build" --target qelvan-cli bench_c_floor >/dev/null
+else
+  scripts/setup
+  cmake --preset release >/dev/null
+  cmake --build --preset release --target qelvan-cli bench_c_floor >/dev/null
+  build=build/release
+fi
+cli=${QELVAN_BENCH_CLI:-$build/app/qelvan-cli/qelvan-cli}
+floor=$build/bench/bench_c_floor
 sizes=("$@")
 [ ${#sizes[@]} -eq 0 ] && sizes=(1000 10000)
+runs=${RUNS:-3}
+from=${FROM:-1403/01/01}
+to=${TO:-1403/01/31}
+days=${DAYS:-31}
 
 work=$(mktemp -d)
 server=$(scripts/pg-test-server)
@@ -21,12 +36,11 @@ pgdir=$(sed -n 1p <<<"$server")
 pgbase=$(sed -n '$p' <<<"$server")
 trap 'scripts/pg-test-server stop "$pgdir"; rm -rf "$work"' EXIT
 
-from=1403/07/01
-to=1403/07/30
-days=30
-printf '%-10s %-6s %-7s %10s %10s %10s %8s %10s\n' engine staff run rows calc_s floor_s ratio peak_MB
+line() { printf '%-10s %-6s %-7s %-6s %9s %8s %8s %6s %8s\n' "$@"; }
+echo "load before: $(uptime)"
+line engine staff run n rows calc_s floor_s ratio peak_MB
 for n in "${sizes[@]}"; do
-  for engine in SQLite PostgreSQL; do
+  for engine in ${ENGINES:-SQLite PostgreSQL}; do
     if [ "$engine" = SQLite ]; then
       db="Provider=SQLite;Data Source=$work/demo$n.sqlite"
     else
@@ -36,15 +50,27 @@ for n in "${sizes[@]}"; do
     rows=$((n * days))
     fdb="${db/demo$n/floor$n}"
     fdb="${fdb/bench$n/floor$n}"
+    : > "$work/all"
+    for i in $(seq 1 "$runs"); do
+      # A first run finds the month empty.
+      "$floor" --db "$db" --table results --clear
+      for run in first repeat; do
+        /usr/bin/time -f '%e %M' -o "$work/time" "$cli" --quiet --db "$db" calc --from "$from" --to "$to" >/dev/null
+        read -r seconds kb < "$work/time"
+        replace=()
+        [ "$run" = repeat ] && replace=(--replace)
+        "$floor" --db "$fdb" --rows "$rows" --table results "${replace[@]}" > "$work/floor"
+        fseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
+        ratio=$(awk -v a="$seconds" -v b="$fseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+        line "$engine" "$n" "$run" "$i" "$rows" "$seconds" "$fseconds" "$ratio" "$((kb / 1024))"
+        echo "$run $seconds $fseconds $((kb / 1024))" >> "$work/all"
+      done
+    done
     for run in first repeat; do
-      /usr/bin/time -f '%e %M' -o "$work/time" "$cli" --quiet --db "$db" calc --from "$from" --to "$to" >/dev/null
-      read -r seconds kb < "$work/time"
-      replace=()
-      [ "$run" = repeat ] && replace=(--replace)
-      "$floor" --db "$fdb" --rows "$rows" --table results "${replace[@]}" > "$work/floor"
-      fseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
-      ratio=$(awk -v a="$seconds" -v b="$fseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-      printf '%-10s %-6s %-7s %10s %10s %10s %8s %10s\n' "$engine" "$n" "$run" "$rows" "$seconds" "$fseconds" "$ratio" "$((kb / 1024))"
+      median() { grep "^$run " "$work/all" | awk -v c="$1" '{ print $c }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+      s=$(median 2); f=$(median 3); m=$(median 4)
+      line "$engine" "$n" "$run" median "$rows" "$s" "$f" "$(awk -v a="$s" -v b="$f" 'BEGIN { printf "%.2f", a / b }')" "$m"
     done
   done
 done
+echo "load after: $(uptime)"

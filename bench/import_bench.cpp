@@ -68,14 +68,15 @@ int main(int argc, char* argv[])
 
     db::Database db = db::Database::open(argument(args, "--db"));
     punches::StoreRequest request;
-    request.rows = read.rows;
+    const size_t lines = read.rows.size();
+    request.rows = std::move(read.rows);
     const std::atomic<bool> never{false};
     for (const char* pass : {"store into empty", "store again (duplicates)"}) {
         timer.restart();
         const punches::StoreResult r = punches::StorePunches(db, request, never);
         const double s = timer.nsecsElapsed() / 1e9;
         out << pass << ": " << r.stored << " stored, " << r.duplicates << " duplicates in " << s
-            << " s = " << static_cast<qint64>(read.rows.size() / s) << " punches/s\n";
+            << " s = " << static_cast<qint64>(lines / s) << " punches/s\n";
     }
 
     db::Database floor = db::Database::open(argument(args, "--floor-db"));
@@ -84,14 +85,14 @@ int main(int argc, char* argv[])
         db::Transaction tx(floor);
         db::BatchInsert insert(
             floor, "IOFILERECORD", {"CARDNO", "IOMDATE", "IOSDATE", "IOTIME", "SETIOMODE"});
-        for (const punches::LogPunch& p : read.rows)
+        for (const punches::LogPunch& p : request.rows)
             insert.add({QString::fromStdString(p.CARDNO), floor.dateTimeParam(p.IOMDATE),
                 QString::fromStdString(p.IOSDATE), QString::fromStdString(p.IOTIME), p.SETIOMODE});
         insert.flush();
         tx.commit();
     }
     const double s = timer.nsecsElapsed() / 1e9;
-    out << "floor:  " << read.rows.size() << " inserted in " << s
-        << " s = " << static_cast<qint64>(read.rows.size() / s) << " punches/s\n";
+    out << "floor:  " << lines << " inserted in " << s << " s = " << static_cast<qint64>(lines / s)
+        << " punches/s\n";
     return 0;
 }

@@ -10,10 +10,14 @@
 #include "calendar/jalali_day_number.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/work_lock.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <iterator>
+#include <optional>
 #include <thread>
 
 namespace qelvan::calc {
@@ -50,6 +54,10 @@ void collect(std::vector<MessageList>& lists, std::vector<TIOErrors>& into)
     }
 }
 
+// A chunk's punches are read by listing its cards.
+constexpr size_t kMaxPersonsPerChunk = 2000;
+constexpr double kMsPerDay = 86'400'000.0;
+
 void report(const RunProgress& progress, int percent, const QString& status)
 {
     if (progress)
@@ -70,80 +78,134 @@ RunReport CalculatePersons(
     period.rounding = request.rounding;
     period.today = static_cast<int32_t>(std::floor(TodayDayNumber()));
 
-    // 1. Load.
+    // The employees; then, in chunks of a bounded number of person-days,
+    // load, build, pair, compute and store, all in one transaction: a stop
+    // or a failure at any point keeps the previous rows and their summary.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mark = Clock::now();
+    // Adds the time since the last mark to one of the report's figures.
+    auto lap = [&mark](double& into) {
+        const Clock::time_point now = Clock::now();
+        into += std::chrono::duration<double>(now - mark).count();
+        mark = now;
+    };
     report(progress, 0, "خواندن اطلاعات کارمندان");
-    LoadedPeriod loaded = LoadPeriod(db, period, s.persons, &stop);
-    std::vector<TPersonRec> persons(loaded.persons.size());
-    std::vector<MessageList> messages(loaded.persons.size());
-    parallelFor(persons.size(), [&](size_t i) {
-        if (!stop.load(std::memory_order_relaxed))
-            persons[i] = BuildPerson(loaded.persons[i], period, messages[i]);
-    });
-    loaded.persons.clear();
-    collect(messages, result.messages);
-    result.persons = static_cast<int>(persons.size());
+    std::vector<PersonRow> employees = LoadEmployees(db, period, s.persons);
+    result.persons = static_cast<int>(employees.size());
     if (stop) {
         result.stopped = true;
         return result;
     }
-    report(progress, 20, "تنظيم ورود و خروج کارمندان");
+    const size_t days = static_cast<size_t>(std::max(1, period.last - period.first + 1));
+    const size_t chunk = std::clamp<size_t>(request.personDaysPerChunk / days, 1, kMaxPersonsPerChunk);
 
-    // 2. Pair.
-    parallelFor(persons.size(), [&](size_t i) { PairPunches(persons[i], messages[i]); });
-    collect(messages, result.messages);
-    if (stop) {
-        result.stopped = true;
-        return result;
-    }
-    report(progress, 40, "محاسبه کارکرد کارمندان");
+    // Messages of each phase, joined in phase and then person order.
+    std::vector<TIOErrors> built, paired, computed;
+    db::Transaction tx(db);
+    // Two runs must not replace the same rows at once (each would delete
+    // before the other's insert and both rows would stay): they take turns.
+    db::TakeWorkLock(db, db::WorkLock::Calculation);
+    report(progress, 5, "حذف اطلاعات قبل کارمندان ");
+    DeleteResults(db, period.first, period.last, s.persons);
 
-    // 3. Compute.
-    parallelFor(persons.size(), [&](size_t i) {
-        ComputeDays(persons[i], BandsOfShift(loaded.bands, persons[i].Shift.ShiftNo), messages[i], &stop);
-    });
-    collect(messages, result.messages);
-    if (stop) {
-        result.stopped = true;
-        return result;
-    }
+    // The leave and mission summary goes into the rows as they are written.
+    // A group's summary also covers former members' rows, which this run
+    // does not write: there the summary's own pass runs after.
+    std::optional<DaySummaries> summaries;
+    const bool summaryPass = request.summary && s.scope.kind == PersonScope::Kind::Group;
+    if (request.summary && !summaryPass)
+        summaries.emplace(db, s.days, s.scope);
+    db::BatchInsert insert(
+        db, "IOFILEREPORT", summaries ? ResultColumns() + DaySummaries::columns() : ResultColumns());
+    db::RowWriter& rows = insert.rows();
+    lap(result.storeSeconds);
 
-    // 4 and 5. Replace the rows of the period and their leave summary, all or
-    // nothing: a stop or a failure at any point keeps the previous rows.
-    report(progress, 60, "حذف اطلاعات قبل کارمندان ");
-    {
-        db::Transaction tx(db);
-        // Two runs must not replace the same rows at once (each would delete
-        // before the other's insert and both rows would stay): they take turns.
-        db::TakeWorkLock(db, db::WorkLock::Calculation);
-        DeleteResults(db, period.first, period.last, s.persons);
-        report(progress, 80, "ذخيره کارکرد کارمندان");
-        db::BatchInsert insert(db, "IOFILEREPORT", ResultColumns());
-        for (size_t i = 0; i < persons.size(); ++i) {
-            if (stop) {
-                result.stopped = true;
-                return result; // the transaction rolls back
-            }
-            for (const TIODates& day : persons[i].Days)
-                insert.add(ResultValues(db, MakeResultRow(persons[i], day)));
-            if (i % 64 == 0)
-                report(progress, 80 + static_cast<int>(20 * i / persons.size()),
-                    "ذخيره کارکرد کارمند " + QString::fromStdString(persons[i].Code));
+    for (size_t begin = 0; begin < employees.size(); begin += chunk) {
+        const size_t end = std::min(employees.size(), begin + chunk);
+        auto percent = [&](int phase) {
+            // Each chunk spans 10..90 in proportion; its phases split it.
+            return 10 + static_cast<int>((80 * (begin * 4 + (end - begin) * phase)) / (employees.size() * 4));
+        };
+        report(progress, percent(0), "خواندن اطلاعات کارمندان");
+        LoadedPeriod loaded = LoadPersons(db, period, s.persons,
+            std::vector<PersonRow>(
+                std::make_move_iterator(employees.begin() + static_cast<std::ptrdiff_t>(begin)),
+                std::make_move_iterator(employees.begin() + static_cast<std::ptrdiff_t>(end))),
+            &stop);
+        lap(result.loadSeconds);
+        std::vector<TPersonRec> persons(loaded.persons.size());
+        std::vector<MessageList> messages(loaded.persons.size());
+        parallelFor(persons.size(), [&](size_t i) {
+            if (!stop.load(std::memory_order_relaxed))
+                persons[i] = BuildPerson(loaded.persons[i], period, messages[i]);
+        });
+        loaded.persons.clear();
+        loaded.persons.shrink_to_fit();
+        collect(messages, built);
+        if (stop) {
+            result.stopped = true;
+            return result; // the transaction rolls back
         }
-        insert.flush();
-        result.rows = insert.written();
-        if (request.summary) {
-            report(progress, 95, kSummaryStatus);
-            if (!CalMorkhasiMamooriat(db, s.days, s.scope, &stop)) {
-                result.stopped = true;
-                return result; // the transaction rolls back
-            }
-        }
+        report(progress, percent(1), "تنظيم ورود و خروج کارمندان");
+
+        parallelFor(persons.size(), [&](size_t i) { PairPunches(persons[i], messages[i]); });
+        collect(messages, paired);
         if (stop) {
             result.stopped = true;
             return result;
         }
-        tx.commit();
+        report(progress, percent(2), "محاسبه کارکرد کارمندان");
+
+        parallelFor(persons.size(), [&](size_t i) {
+            ComputeDays(persons[i], BandsOfShift(loaded.bands, persons[i].Shift.ShiftNo), messages[i], &stop);
+        });
+        collect(messages, computed);
+        if (stop) {
+            result.stopped = true;
+            return result;
+        }
+        report(progress, percent(3), "ذخيره کارکرد کارمندان");
+        lap(result.computeSeconds);
+
+        for (size_t i = 0; i < persons.size(); ++i) {
+            if (stop) {
+                result.stopped = true;
+                return result;
+            }
+            for (const TIODates& day : persons[i].Days) {
+                const ResultRow row = MakeResultRow(persons[i], day);
+                WriteResultValues(rows, row);
+                if (summaries)
+                    summaries->write(rows, row.PersonID, DayNumberToDateTime(row.Day),
+                        static_cast<double>(row.MorEstehgagi) / kMsPerDay, row.IsHourMorkhasi,
+                        static_cast<double>(row.Mamoryat) / kMsPerDay, row.IsHourMamoriat);
+                rows.endRow();
+            }
+            if (i % 64 == 0)
+                report(
+                    progress, percent(3), "ذخيره کارکرد کارمند " + QString::fromStdString(persons[i].Code));
+        }
+        persons = {};
+        lap(result.storeSeconds);
     }
+    insert.flush();
+    result.rows = insert.written();
+    result.messages = std::move(built);
+    result.messages.insert(result.messages.end(), paired.begin(), paired.end());
+    result.messages.insert(result.messages.end(), computed.begin(), computed.end());
+    if (request.summary) {
+        report(progress, 95, kSummaryStatus);
+        if (summaryPass && !CalMorkhasiMamooriat(db, s.days, s.scope, &stop)) {
+            result.stopped = true;
+            return result; // the transaction rolls back
+        }
+    }
+    if (stop) {
+        result.stopped = true;
+        return result;
+    }
+    tx.commit();
+    lap(result.storeSeconds);
     report(progress, 100, kRunFinishedMessage);
     return result;
 }

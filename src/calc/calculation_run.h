@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -19,6 +20,9 @@ struct RunRequest {
     WorkSelection selection;
     bool rounding = false; // the rounding variant of punch loading
     bool summary = true; // afterwards, the leave and mission summary of the rows
+    // Persons are loaded, computed and stored in chunks of about this many
+    // person-days, so memory stays bounded whatever the period and staff.
+    size_t personDaysPerChunk = 62'000;
 };
 
 struct RunReport {
@@ -26,6 +30,11 @@ struct RunReport {
     int persons = 0;
     int64_t rows = 0;
     bool stopped = false; // stopped before the results were replaced: the old rows stay
+    // Where the time went, in seconds: reading, building and computing the
+    // models, and deleting, writing and committing the rows.
+    double loadSeconds = 0;
+    double computeSeconds = 0;
+    double storeSeconds = 0;
 };
 
 // Progress of a run: percent 0..100 and a status line.

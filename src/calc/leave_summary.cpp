@@ -4,6 +4,7 @@
 #include "core/clock_time.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/schema.h"
 
 #include <QSqlQuery>
@@ -76,21 +77,18 @@ void collect(Database& db, const QString& table, const QString& kindColumn, cons
               .arg(kindColumn, kasrColumn, table);
     if (!scope.condition.isEmpty())
         sql += " AND " + scope.condition.arg("PERSONELSID");
-    QSqlQuery q = db.prepare(sql);
     const QVariant b = db.dateTimeParam(begin);
     const QVariant e = db.dateTimeParam(end);
-    bindAll(q, {b, e, b, e, b, e});
-    bindAll(q, scope.values);
-    Database::run(q);
+    const auto q = db.dialect().rowReader(db.sql(), sql, QVariantList{b, e, b, e, b, e} + scope.values);
     const int64_t firstDay = static_cast<int64_t>(std::floor(begin));
     const int64_t lastDay = static_cast<int64_t>(std::floor(end));
-    while (q.next()) {
-        const int kind = q.value(0).toInt();
-        const int person = q.value(1).toInt();
-        const auto from = static_cast<int64_t>(std::floor(db.dateTimeValue(q.value(2))));
-        const auto to = static_cast<int64_t>(std::floor(db.dateTimeValue(q.value(3))));
+    while (q->next()) {
+        const auto kind = static_cast<int>(q->integer(0));
+        const auto person = static_cast<int>(q->integer(1));
+        const auto from = static_cast<int64_t>(std::floor(q->dateTime(2)));
+        const auto to = static_cast<int64_t>(std::floor(q->dateTime(3)));
         const int64_t n = to - from;
-        const bool hourly = !q.value(7).isNull() && q.value(7).toInt() == 1;
+        const bool hourly = !q->isNull(7) && q->integer(7) == 1;
         if (!hourly) {
             for (int64_t day = std::max(from, firstDay); day <= std::min(from + n, lastDay); ++day) {
                 DayFlags& f = days[{person, day}];
@@ -108,8 +106,8 @@ void collect(Database& db, const QString& table, const QString& kindColumn, cons
             if (mission) {
                 f.hourlyMission = true;
             } else {
-                const int minutes = static_cast<int>(n * 1440) + minutesOfText(q.value(5).toString())
-                    - minutesOfText(q.value(4).toString()) - q.value(6).toInt();
+                const int minutes = static_cast<int>(n * 1440) + minutesOfText(q->qstring(5))
+                    - minutesOfText(q->qstring(4)) - static_cast<int>(q->integer(6));
                 f.leaveMinutes += std::max(minutes, 0);
                 f.hasLeaveMinutes = true;
             }
@@ -117,7 +115,59 @@ void collect(Database& db, const QString& table, const QString& kindColumn, cons
     }
 }
 
+std::map<Key, DayFlags> collectAll(Database& db, const DayRange& range, const PersonScope& personScope)
+{
+    std::map<Key, DayFlags> days;
+    const Scope recordScope = scopeFor(personScope, "%1");
+    const double first = range.firstDate();
+    const double last = range.lastDate();
+    collect(db, "IOMORKHASI", "MORKHASIKINDID", "COALESCE(Kasr, 0)", false, first, last + 0.99999,
+        recordScope, days);
+    collect(db, "IOMAMORYAT", "MAMORIYATKINDID", "COALESCE(kasr, 0)", true, first, last + 0.99999,
+        recordScope, days);
+    return days;
+}
+
 } // namespace
+
+struct DaySummaries::Days {
+    std::map<Key, DayFlags> days;
+};
+
+DaySummaries::DaySummaries(Database& db, const DayRange& range, const PersonScope& scope)
+    : days_(std::make_unique<Days>(Days{collectAll(db, range, scope)}))
+{
+}
+
+DaySummaries::~DaySummaries() = default;
+
+const QStringList& DaySummaries::columns()
+{
+    static const QStringList c{"MorkhasiSaati", "MorkhasiRoozaneh", "MorkhasiEstelaji", "MorkhasiBeHoghoogh",
+        "MamooriatSaati", "MamooriatRoozaneh"};
+    return c;
+}
+
+void DaySummaries::write(db::RowWriter& w, int personId, double day, double hourlyLeave, int isHourlyLeave,
+    double mission, int isHourlyMission) const
+{
+    // As the summary's statements leave a row: reset, the records' figures,
+    // then the rows that carry their own hourly figures.
+    DayFlags f;
+    if (const auto found = days_->days.find({personId, static_cast<int64_t>(std::floor(day))});
+        found != days_->days.end())
+        f = found->second;
+    double leaveTime = f.hasLeaveMinutes ? f.leaveMinutes / 1440.0 : 0.0;
+    if (isHourlyLeave == 2)
+        leaveTime = hourlyLeave;
+    const double missionTime = f.hourlyMission || isHourlyMission == 2 ? mission : 0.0;
+    w.dateTime(leaveTime);
+    w.integer(f.entitled ? 1 : 0);
+    w.integer(f.sick ? 1 : 0);
+    w.integer(f.unpaid ? 1 : 0);
+    w.dateTime(missionTime);
+    w.integer(f.mission ? 1 : 0);
+}
 
 bool CalMorkhasiMamooriat(
     Database& db, const DayRange& range, const PersonScope& personScope, const std::atomic<bool>* stop)
@@ -144,12 +194,7 @@ bool CalMorkhasiMamooriat(
     if (stopped())
         return false;
 
-    std::map<Key, DayFlags> days;
-    const Scope recordScope = scopeFor(personScope, "%1");
-    collect(db, "IOMORKHASI", "MORKHASIKINDID", "COALESCE(Kasr, 0)", false, first, last + 0.99999,
-        recordScope, days);
-    collect(db, "IOMAMORYAT", "MAMORIYATKINDID", "COALESCE(kasr, 0)", true, first, last + 0.99999,
-        recordScope, days);
+    std::map<Key, DayFlags> days = collectAll(db, range, personScope);
     if (stopped())
         return false;
 

@@ -4,9 +4,14 @@
 
 #include <atomic>
 
+#include <QStringList>
+
+#include <memory>
+
 namespace qelvan::db {
 class Database;
-}
+class RowWriter;
+} // namespace qelvan::db
 
 namespace qelvan::calc {
 
@@ -19,5 +24,27 @@ namespace qelvan::calc {
 // that outlives the transaction, when `stop` is set between its statements.
 bool CalMorkhasiMamooriat(db::Database& db, const DayRange& days, const PersonScope& scope,
     const std::atomic<bool>* stop = nullptr);
+
+// The same figures for rows written afresh: the summary columns are filled as
+// each row is inserted, from the records of the range read once, instead of
+// updating the rows afterwards.
+class DaySummaries {
+public:
+    DaySummaries(db::Database& db, const DayRange& days, const PersonScope& scope);
+    ~DaySummaries();
+    DaySummaries(const DaySummaries&) = delete;
+    DaySummaries& operator=(const DaySummaries&) = delete;
+
+    // The summary columns, in the order write() gives them.
+    static const QStringList& columns();
+    // The summary of the person's row of `day` (its MDate), given the row's
+    // entitled-leave and mission durations and hourly flags.
+    void write(db::RowWriter& writer, int personId, double day, double hourlyLeave, int isHourlyLeave,
+        double mission, int isHourlyMission) const;
+
+private:
+    struct Days;
+    std::unique_ptr<Days> days_;
+};
 
 } // namespace qelvan::calc

@@ -26,4 +26,13 @@ struct LoadedPeriod {
 LoadedPeriod LoadPeriod(db::Database& db, const Period& period, const PersonFilter& filter,
     const std::atomic<bool>* stop = nullptr);
 
+// The first step of LoadPeriod: the filter's employees that the period
+// includes, in id order.
+std::vector<PersonRow> LoadEmployees(db::Database& db, const Period& period, const PersonFilter& filter);
+// The rest of LoadPeriod for some of those employees, consecutive in that
+// order: a calculation reads its persons in chunks so its memory stays
+// bounded whatever the period and staff.
+LoadedPeriod LoadPersons(db::Database& db, const Period& period, const PersonFilter& filter,
+    std::vector<PersonRow> employees, const std::atomic<bool>* stop = nullptr);
+
 } // namespace qelvan::calc

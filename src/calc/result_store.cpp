@@ -2,8 +2,12 @@
 
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
+#include "db/dialect.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <string_view>
 
 namespace qelvan::calc {
 
@@ -22,6 +26,23 @@ QString fitted(const std::string& text, int length)
 {
     const QString s = QString::fromStdString(text);
     return s.size() > length ? s.left(length) : s;
+}
+
+// fitted() on UTF-8: at most `length` UTF-16 units, whole characters.
+std::string_view fittedUtf8(const std::string& text, int length)
+{
+    int units = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t bytes = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        const int needed = bytes == 4 ? 2 : 1;
+        if (units + needed > length)
+            break;
+        units += needed;
+        at += bytes;
+    }
+    return std::string_view(text).substr(0, std::min(at, text.size()));
 }
 
 } // namespace
@@ -90,12 +111,57 @@ QVariantList ResultValues(const db::Database& db, const ResultRow& r)
     return v;
 }
 
+void WriteResultValues(db::RowWriter& w, const ResultRow& r)
+{
+    auto duration = [&w](Millis value) { w.dateTime(static_cast<double>(value) / kMsPerDay); };
+    w.integer(r.PersonID);
+    w.text(fittedUtf8(r.CardNo, 10));
+    w.text(fittedUtf8(r.FullName, 50));
+    w.dateTime(DayNumberToDateTime(r.Day));
+    w.text(r.Date);
+    w.text(r.DayName);
+    for (Millis t : r.InOut)
+        duration(t);
+    w.text(r.ShiftName);
+    for (Millis t : {r.ShiftLen, r.Working, r.OverTimeFirst, r.OverTimeLast, r.OverTimeAll, r.Delay, r.Hurry,
+             r.UnderTimeAll})
+        duration(t);
+    w.text(fittedUtf8(r.Flag, 3));
+    w.integer(r.DayType);
+    for (Millis t :
+        {r.Morakhasi, r.Mamoryat, r.MorEstehgagi, r.MorEstelaji, r.MorBiHoghogh, r.MorEstehgagiMande,
+            r.MorEstelajiMande, r.MorBiHoghoghMande, r.MorakhasiLeft, r.OverTimeHoliday})
+        duration(t);
+    w.integer(r.IsGhayeb);
+    for (Millis t : {r.MorEstehgagiMandeFinal, r.MorEstelajiMandeFinal, r.MorBiHoghoghMandeFinal})
+        duration(t);
+    w.integer(r.IsKarkard);
+    w.integer(r.IsHourMorkhasi);
+    w.integer(r.IsHourMamoriat);
+    w.text(fittedUtf8(r.MorkhasiName, 50));
+    w.text(fittedUtf8(r.MamoriatName, 50));
+    duration(r.Hozor);
+}
+
 void DeleteResults(db::Database& db, int32_t first, int32_t last, const PersonFilter& filter)
 {
     const QVariant from = db.dateTimeParam(DayNumberToDateTime(first));
     const QVariant to = db.dateTimeParam(DayNumberToDateTime(last + 1));
     const QString range = "DELETE FROM IOFILEREPORT WHERE MDate >= ? AND MDate < ?";
     if (filter.isEveryone()) {
+        // When the table holds no other rows, emptying it is the same delete
+        // and the engine may do it without visiting each row.
+        QSqlQuery others
+            = db.prepare("SELECT 1 FROM IOFILEREPORT WHERE MDate < ? OR MDate >= ? OR MDate IS NULL LIMIT 1");
+        others.addBindValue(from);
+        others.addBindValue(to);
+        db::Database::run(others);
+        const bool onlyThese = !others.next();
+        others.finish();
+        if (onlyThese) {
+            db.exec("DELETE FROM IOFILEREPORT");
+            return;
+        }
         QSqlQuery q = db.prepare(range);
         q.addBindValue(from);
         q.addBindValue(to);

@@ -8,7 +8,8 @@
 
 namespace qelvan::db {
 class Database;
-}
+class RowWriter;
+} // namespace qelvan::db
 
 namespace qelvan::calc {
 
@@ -16,6 +17,8 @@ namespace qelvan::calc {
 const QStringList& ResultColumns();
 // The values of a row for ResultColumns().
 QVariantList ResultValues(const db::Database& db, const ResultRow& row);
+// The same values, written in their native types: the bulk path.
+void WriteResultValues(db::RowWriter& writer, const ResultRow& row);
 
 // Deletes the result rows of the days first..last (day numbers) of the
 // filter's employees; for everyone, every employee's rows of those days.

@@ -19,6 +19,40 @@ constexpr int kMaxRows = 500;
 
 } // namespace
 
+// The typed path for an engine without a writer of its own: the values become
+// the variants Qt binds.
+class QtRowWriter : public RowWriter {
+public:
+    explicit QtRowWriter(BatchInsert& owner)
+        : owner_(owner)
+    {
+    }
+    void null() override { row_ << QVariant(); }
+    void integer(int64_t value) override { row_ << QVariant(static_cast<qlonglong>(value)); }
+    void real(double value) override { row_ << value; }
+    void text(std::string_view utf8) override
+    {
+        row_ << QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+    void bytes(std::string_view data) override
+    {
+        row_ << QByteArray(data.data(), static_cast<qsizetype>(data.size()));
+    }
+    void dateTime(double days) override { row_ << owner_.db_.dateTimeParam(days); }
+    void endRow() override
+    {
+        owner_.addThroughQt(row_);
+        row_.clear();
+    }
+
+protected:
+    void timestamp(const QDateTime& value) override { row_ << value; }
+
+private:
+    BatchInsert& owner_;
+    QVariantList row_;
+};
+
 BatchInsert::BatchInsert(Database& db, const QString& table, const QStringList& columns)
     : db_(db)
     , table_(table)
@@ -28,6 +62,21 @@ BatchInsert::BatchInsert(Database& db, const QString& table, const QStringList& 
 {
     pending_.reserve(static_cast<size_t>(rowsPerStatement_) * static_cast<size_t>(columns_.size()));
     native_ = db_.dialect().rowWriter(db_.sql(), table_, columns_);
+    if (!native_)
+        qtWriter_ = std::make_unique<QtRowWriter>(*this);
+    writer_ = native_ ? native_.get() : qtWriter_.get();
+}
+
+void BatchInsert::setRowFailureHandler(std::function<void(int64_t row, const QString& error)> handler)
+{
+    onRowFailure_ = handler;
+    if (native_)
+        native_->setRowFailureHandler(std::move(handler));
+}
+
+int64_t BatchInsert::written() const
+{
+    return native_ ? native_->written() : written_;
 }
 
 QString BatchInsert::statement(int rows) const
@@ -43,20 +92,15 @@ QString BatchInsert::statement(int rows) const
 void BatchInsert::add(const QVariantList& row)
 {
     Q_ASSERT(row.size() == columns_.size());
-    if (native_) {
-        // A failed single-row insert undoes only itself, so a refused row can
-        // be reported and the others kept, as the batched path does.
-        try {
-            native_->write(row.constData());
-            ++written_;
-        } catch (const UserError& e) {
-            if (!onRowFailure_)
-                throw;
-            onRowFailure_(added_, QString::fromStdString(e.detail()));
-        }
-        ++added_;
-        return;
-    }
+    if (native_)
+        native_->write(row.constData(), row.size());
+    else
+        addThroughQt(row);
+}
+
+void BatchInsert::addThroughQt(const QVariantList& row)
+{
+    Q_ASSERT(row.size() == columns_.size());
     for (const QVariant& v : row)
         pending_.push_back(v);
     if (++pendingRows_ == rowsPerStatement_) {
@@ -68,6 +112,10 @@ void BatchInsert::add(const QVariantList& row)
 
 void BatchInsert::flush()
 {
+    if (native_) {
+        native_->flush();
+        return;
+    }
     if (pendingRows_ == 0)
         return;
     QSqlQuery rest = db_.prepare(statement(pendingRows_));

@@ -3,23 +3,76 @@
 #include "db/endpoint.h"
 #include "db/schema.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <string_view>
 
 namespace qelvan::db {
 
-// Writes rows one at a time through the engine's own interface, each value
-// bound in its native type: for the bulk writers, where Qt's binding costs
-// more than the engine's work.
+// Writes rows through the engine's own interface, each value in its native
+// type: for the bulk writers, where Qt's binding costs more than the engine's
+// work. A row's values go in column order, then endRow(). The engine may hold
+// rows until flush(); the caller owns the transaction.
 class RowWriter {
 public:
+    using Failure = std::function<void(int64_t row, const QString& error)>;
     virtual ~RowWriter() = default;
-    // One value per column; throws UserError.
-    virtual void write(const QVariant* values) = 0;
+
+    virtual void null() = 0;
+    virtual void integer(int64_t value) = 0;
+    virtual void real(double value) = 0;
+    virtual void text(std::string_view utf8) = 0;
+    void text(const QString& value);
+    virtual void bytes(std::string_view data) = 0;
+    // A date-time column's value: days since 1899-12-30.
+    virtual void dateTime(double days) = 0;
+    // Ends the row. Throws UserError when the engine refuses a row and no
+    // failure handler is set.
+    virtual void endRow() = 0;
+    // Writes the rows held so far.
+    virtual void flush() { }
+
+    // One value per column, as Qt's drivers would bind them (a null variant,
+    // or a null string, byte array or date inside one, is NULL); ends the row.
+    void write(const QVariant* values, qsizetype count);
+
+    // With a handler, a row the engine refuses is reported by its index
+    // (counting from 0 over all rows ended) and the others are written.
+    void setRowFailureHandler(Failure handler) { onFailure_ = std::move(handler); }
+    int64_t written() const { return written_; }
+
+protected:
+    // A QDateTime as the engine's Qt driver stores it.
+    virtual void timestamp(const QDateTime& value) = 0;
+
+    Failure onFailure_;
+    int64_t written_ = 0;
+};
+
+// Reads the rows of one statement through the engine's own interface, values
+// in their native types, without a row cache. No other statement may run on
+// the connection until the reader is done or destroyed.
+class RowReader {
+public:
+    virtual ~RowReader() = default;
+    // The next row; false after the last. Throws UserError.
+    virtual bool next() = 0;
+    virtual bool isNull(int column) const = 0;
+    // NULL reads as 0, 0.0 and an empty text.
+    virtual int64_t integer(int column) const = 0;
+    virtual double real(int column) const = 0;
+    // UTF-8, valid until the next call of next().
+    virtual std::string_view text(int column) const = 0;
+    std::string string(int column) const { return std::string(text(column)); }
+    QString qstring(int column) const;
+    // A date-time column: days since 1899-12-30; NULL is 0.
+    virtual double dateTime(int column) const = 0;
 };
 
 // Everything that differs between the engines. No other code branches on the
@@ -75,10 +128,15 @@ public:
     // SQL expression for whole minutes of a duration column.
     virtual QString minutesOf(const QString& column) const = 0;
 
-    // A native writer of single-row inserts on this connection, inside its
+    // A native writer of rows into the table on this connection, inside its
     // open transaction; nullptr where the engine has none.
     virtual std::unique_ptr<RowWriter> rowWriter(
         QSqlDatabase& db, const QString& table, const QStringList& columns) const;
+    // Runs a SELECT with "?" parameters (values as for a QSqlQuery: date-time
+    // ones from dateTimeParam) and reads its rows natively where the engine
+    // allows, else through Qt. Throws UserError.
+    virtual std::unique_ptr<RowReader> rowReader(
+        QSqlDatabase& db, const QString& sql, const QVariantList& params) const;
 
     static std::unique_ptr<Dialect> create(Engine engine);
 };

@@ -3,16 +3,22 @@
 #include "calendar/date_time_value.h"
 #include "core/user_error.h"
 #include "db/messages.h"
+#include "db/native_value.h"
 
 #include <QDateTime>
-
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUuid>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <thread>
+#include <vector>
+
+#include <libpq-fe.h>
 
 namespace qelvan::db {
 
@@ -235,20 +241,59 @@ bool PostgresDialect::takeWorkLock(
 
 // Linear in both directions, exact to the millisecond, so a negative value
 // (a leave balance below zero) keeps its sign.
-QVariant PostgresDialect::dateTimeParam(double days) const
+void PostgresDialect::appendTimestamp(std::string& out, double days)
 {
     constexpr int64_t msPerDay = 86'400'000;
-    // Most durations of a result row are zero.
-    static const QVariant zero = QStringLiteral("1899-12-30 00:00:00.000");
-    if (days == 0.0)
-        return zero;
+    if (days == 0.0) {
+        out += "1899-12-30 00:00:00.000";
+        return;
+    }
     const int64_t ms = std::llround(days * msPerDay);
     const int64_t date = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
     const int64_t time = ms - date * msPerDay;
     const GregorianDate g = GregorianFromDays(date);
-    return QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d.%03d", g.year, g.month, g.day,
-        static_cast<int>(time / 3'600'000), static_cast<int>(time / 60'000 % 60),
-        static_cast<int>(time / 1000 % 60), static_cast<int>(time % 1000));
+    if (g.year < 0 || g.year > 9999) {
+        char buffer[64];
+        const int n = std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d.%03d", g.year,
+            g.month, g.day, static_cast<int>(time / 3'600'000), static_cast<int>(time / 60'000 % 60),
+            static_cast<int>(time / 1000 % 60), static_cast<int>(time % 1000));
+        out.append(buffer, static_cast<size_t>(n));
+        return;
+    }
+    // Written digit by digit: a result row has dozens of these.
+    char b[23];
+    auto two = [&b](int at, int v) {
+        b[at] = static_cast<char>('0' + v / 10);
+        b[at + 1] = static_cast<char>('0' + v % 10);
+    };
+    two(0, g.year / 100);
+    two(2, g.year % 100);
+    b[4] = '-';
+    two(5, g.month);
+    b[7] = '-';
+    two(8, g.day);
+    b[10] = ' ';
+    two(11, static_cast<int>(time / 3'600'000));
+    b[13] = ':';
+    two(14, static_cast<int>(time / 60'000 % 60));
+    b[16] = ':';
+    two(17, static_cast<int>(time / 1000 % 60));
+    b[19] = '.';
+    const int millis = static_cast<int>(time % 1000);
+    b[20] = static_cast<char>('0' + millis / 100);
+    two(21, millis % 100);
+    out.append(b, sizeof b);
+}
+
+QVariant PostgresDialect::dateTimeParam(double days) const
+{
+    // Most durations of a result row are zero.
+    static const QVariant zero = QStringLiteral("1899-12-30 00:00:00.000");
+    if (days == 0.0)
+        return zero;
+    std::string text;
+    appendTimestamp(text, days);
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 double PostgresDialect::dateTimeValue(const QVariant& value) const
@@ -271,6 +316,470 @@ QString PostgresDialect::minutesOf(const QString& column) const
     return QString("CAST(FLOOR(EXTRACT(EPOCH FROM (COALESCE(%1, TIMESTAMP '1899-12-30') - TIMESTAMP "
                    "'1899-12-30')) / 60 + 0.000001) AS INTEGER)")
         .arg(column);
+}
+
+namespace {
+
+PGconn* handleOf(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    // The driver declares the type by its struct's name.
+    if (!handle.isValid()
+        || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
+// Qt's driver may have left the results of a forward-only query unread;
+// libpq takes no new command until they are consumed.
+void settle(PGconn* conn)
+{
+    if (PQtransactionStatus(conn) != PQTRANS_ACTIVE)
+        return;
+    while (PGresult* r = PQgetResult(conn))
+        PQclear(r);
+}
+
+std::string errorOf(PGconn* conn, const PGresult* result = nullptr)
+{
+    const char* text = result ? PQresultErrorMessage(result) : nullptr;
+    if (!text || !*text)
+        text = PQerrorMessage(conn);
+    std::string s = text ? text : "";
+    while (!s.empty() && (s.back() == '\n' || s.back() == ' '))
+        s.pop_back();
+    return s;
+}
+
+// Runs a command that returns no rows; the error text when it fails.
+std::string command(PGconn* conn, const char* sql)
+{
+    PGresult* r = PQexec(conn, sql);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    std::string error = ok ? std::string() : errorOf(conn, r);
+    PQclear(r);
+    return ok ? std::string() : (error.empty() ? std::string("failed") : error);
+}
+
+void appendNumber(std::string& out, int64_t value)
+{
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    out.append(buffer, static_cast<size_t>(end - buffer));
+}
+
+// The shortest text that reads back as the same double, as Qt formats it.
+void appendReal(std::string& out, double value)
+{
+    if (std::isnan(value)) {
+        out += "NaN";
+    } else if (std::isinf(value)) {
+        out += value < 0 ? "-Infinity" : "Infinity";
+    } else {
+        char buffer[32];
+        const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+        out.append(buffer, static_cast<size_t>(end - buffer));
+    }
+}
+
+// A date-time as Qt's driver sends it: the UTC parts, into a timestamp column
+// of a session in UTC.
+QString timestampText(const QDateTime& value)
+{
+    return value.toUTC().toString(u"yyyy-MM-dd HH:mm:ss.zzz");
+}
+
+// COPY's text form: one line per row, tab between fields, \N for NULL,
+// backslash escapes for backslash, tab and line ends.
+class PostgresRowWriter : public RowWriter {
+public:
+    PostgresRowWriter(PGconn* conn, QByteArray copy)
+        : conn_(conn)
+        , copy_(std::move(copy))
+    {
+        buffer_.reserve(kChunkBytes + kChunkBytes / 8);
+    }
+
+    void null() override
+    {
+        separate();
+        buffer_ += "\\N";
+    }
+    void integer(int64_t value) override
+    {
+        separate();
+        appendNumber(buffer_, value);
+    }
+    void real(double value) override
+    {
+        separate();
+        appendReal(buffer_, value);
+    }
+    void text(std::string_view utf8) override
+    {
+        separate();
+        for (char c : utf8) {
+            switch (c) {
+            case '\\':
+                buffer_ += "\\\\";
+                break;
+            case '\t':
+                buffer_ += "\\t";
+                break;
+            case '\n':
+                buffer_ += "\\n";
+                break;
+            case '\r':
+                buffer_ += "\\r";
+                break;
+            default:
+                buffer_ += c;
+            }
+        }
+    }
+    void bytes(std::string_view data) override
+    {
+        // bytea's hex form, its backslash escaped for COPY.
+        separate();
+        static constexpr char hex[] = "0123456789abcdef";
+        buffer_ += "\\\\x";
+        for (unsigned char c : data) {
+            buffer_ += hex[c >> 4];
+            buffer_ += hex[c & 15];
+        }
+    }
+    void dateTime(double days) override
+    {
+        separate();
+        PostgresDialect::appendTimestamp(buffer_, days);
+    }
+    void endRow() override
+    {
+        buffer_ += '\n';
+        first_ = true;
+        rowEnds_.push_back(buffer_.size());
+        if (buffer_.size() >= kChunkBytes)
+            flush();
+    }
+
+    void flush() override
+    {
+        if (rowEnds_.empty())
+            return;
+        settle(conn_);
+        if (!onFailure_) {
+            const std::string error = send(0, rowEnds_.size());
+            if (!error.empty()) {
+                clear();
+                throw UserError(kStatementFailed, error);
+            }
+            written_ += static_cast<int64_t>(rowEnds_.size());
+        } else {
+            sendKeeping(0, rowEnds_.size());
+        }
+        clear();
+    }
+
+protected:
+    void timestamp(const QDateTime& value) override { RowWriter::text(timestampText(value)); }
+
+private:
+    // Sizeable chunks keep the round trips few; the connection is free
+    // between them for the caller's other statements.
+    static constexpr size_t kChunkBytes = 4u << 20;
+
+    void separate()
+    {
+        if (!first_)
+            buffer_ += '\t';
+        first_ = false;
+    }
+
+    void clear()
+    {
+        chunkFirst_ += static_cast<int64_t>(rowEnds_.size());
+        rowEnds_.clear();
+        buffer_.clear();
+    }
+
+    size_t startOf(size_t row) const { return row == 0 ? 0 : rowEnds_[row - 1]; }
+
+    // COPY of the rows [from, to) of the chunk; the error text when refused.
+    std::string send(size_t from, size_t to)
+    {
+        PGresult* r = PQexec(conn_, copy_.constData());
+        if (PQresultStatus(r) != PGRES_COPY_IN) {
+            std::string error = errorOf(conn_, r);
+            PQclear(r);
+            return error.empty() ? std::string("COPY failed") : error;
+        }
+        PQclear(r);
+        const size_t begin = startOf(from);
+        const size_t end = rowEnds_[to - 1];
+        bool sent = true;
+        constexpr size_t piece = 1u << 20;
+        for (size_t at = begin; sent && at < end; at += piece)
+            sent
+                = PQputCopyData(conn_, buffer_.data() + at, static_cast<int>(std::min(piece, end - at))) == 1;
+        sent = PQputCopyEnd(conn_, sent ? nullptr : "not sent") == 1 && sent;
+        std::string error = sent ? std::string() : errorOf(conn_);
+        while (PGresult* result = PQgetResult(conn_)) {
+            if (PQresultStatus(result) != PGRES_COMMAND_OK && error.empty())
+                error = errorOf(conn_, result);
+            PQclear(result);
+        }
+        return error;
+    }
+
+    // Keeps the rows the server takes and reports the others: a refused part
+    // is undone to a savepoint and tried again in halves.
+    void sendKeeping(size_t from, size_t to)
+    {
+        if (std::string error = command(conn_, "SAVEPOINT qelvan_copy"); !error.empty())
+            throw UserError(kStatementFailed, error);
+        const std::string error = send(from, to);
+        if (error.empty()) {
+            if (std::string e = command(conn_, "RELEASE SAVEPOINT qelvan_copy"); !e.empty())
+                throw UserError(kStatementFailed, e);
+            written_ += static_cast<int64_t>(to - from);
+            return;
+        }
+        for (const char* undo : {"ROLLBACK TO SAVEPOINT qelvan_copy", "RELEASE SAVEPOINT qelvan_copy"})
+            if (std::string e = command(conn_, undo); !e.empty())
+                throw UserError(kStatementFailed, e);
+        if (to - from == 1) {
+            onFailure_(chunkFirst_ + static_cast<int64_t>(from), QString::fromStdString(error));
+            return;
+        }
+        const size_t middle = from + (to - from) / 2;
+        sendKeeping(from, middle);
+        sendKeeping(middle, to);
+    }
+
+    PGconn* conn_;
+    QByteArray copy_;
+    std::string buffer_;
+    std::vector<size_t> rowEnds_; // in buffer_, of the chunk's rows
+    int64_t chunkFirst_ = 0; // index of the chunk's first row
+    bool first_ = true;
+};
+
+// "?" placeholders as "$1", "$2", ..., outside quoted texts and names.
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    const QByteArray in = sql.toUtf8();
+    QByteArray out;
+    out.reserve(in.size() + 16);
+    int n = 0;
+    char quote = 0;
+    for (char c : in) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '?') {
+            out += '$';
+            out += QByteArray::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+int64_t parseInteger(const char* text, int length)
+{
+    int64_t value = 0;
+    const char* begin = text;
+    if (length > 0 && *begin == '+')
+        ++begin;
+    std::from_chars(begin, text + length, value);
+    return value;
+}
+
+double parseReal(const char* text, int length)
+{
+    double value = 0;
+    std::from_chars(text, text + length, value);
+    return value;
+}
+
+int digits(const char*& p, const char* end, int count)
+{
+    int value = 0;
+    for (int i = 0; i < count && p < end && *p >= '0' && *p <= '9'; ++i, ++p)
+        value = value * 10 + (*p - '0');
+    return value;
+}
+
+// "YYYY-MM-DD[ HH:MM:SS[.fff]]", the stored wall-clock parts, as days since
+// 1899-12-30: no time-zone conversion on the way.
+double parseTimestamp(const char* text, int length)
+{
+    const char* p = text;
+    const char* end = text + length;
+    const int year = digits(p, end, 9);
+    if (p < end && *p == '-')
+        ++p;
+    const int month = digits(p, end, 2);
+    if (p < end && *p == '-')
+        ++p;
+    const int day = digits(p, end, 2);
+    int64_t ms = 0;
+    if (p < end && (*p == ' ' || *p == 'T')) {
+        ++p;
+        const int hour = digits(p, end, 2);
+        if (p < end && *p == ':')
+            ++p;
+        const int minute = digits(p, end, 2);
+        if (p < end && *p == ':')
+            ++p;
+        const int second = digits(p, end, 2);
+        int fraction = 0;
+        if (p < end && *p == '.') {
+            ++p;
+            int scale = 100;
+            for (; p < end && *p >= '0' && *p <= '9'; ++p, scale /= 10)
+                fraction += (*p - '0') * scale;
+        }
+        ms = ((hour * 60 + minute) * 60 + second) * 1000LL + fraction;
+    }
+    const int64_t date = DaysFromGregorian(year, month, day);
+    return static_cast<double>(date) + ms / 86'400'000.0;
+}
+
+// One statement's rows one at a time (single-row mode), in text form.
+class PostgresRowReader : public RowReader {
+public:
+    explicit PostgresRowReader(PGconn* conn)
+        : conn_(conn)
+    {
+    }
+    ~PostgresRowReader() override { finish(); }
+
+    bool next() override
+    {
+        if (done_)
+            return false;
+        PQclear(row_);
+        row_ = PQgetResult(conn_);
+        const ExecStatusType status = row_ ? PQresultStatus(row_) : PGRES_TUPLES_OK;
+        if (status == PGRES_SINGLE_TUPLE)
+            return true;
+        std::string error = status == PGRES_TUPLES_OK ? std::string() : errorOf(conn_, row_);
+        finish();
+        if (!error.empty())
+            throw UserError(kStatementFailed, error);
+        return false;
+    }
+    bool isNull(int column) const override { return PQgetisnull(row_, 0, column) != 0; }
+    int64_t integer(int column) const override
+    {
+        return parseInteger(PQgetvalue(row_, 0, column), PQgetlength(row_, 0, column));
+    }
+    double real(int column) const override
+    {
+        return parseReal(PQgetvalue(row_, 0, column), PQgetlength(row_, 0, column));
+    }
+    std::string_view text(int column) const override
+    {
+        return std::string_view(
+            PQgetvalue(row_, 0, column), static_cast<size_t>(PQgetlength(row_, 0, column)));
+    }
+    double dateTime(int column) const override
+    {
+        if (isNull(column))
+            return 0.0;
+        return parseTimestamp(PQgetvalue(row_, 0, column), PQgetlength(row_, 0, column));
+    }
+
+private:
+    void finish()
+    {
+        PQclear(row_);
+        row_ = nullptr;
+        if (done_)
+            return;
+        done_ = true;
+        // The rest of the rows, unread, are consumed so the connection is free.
+        while (PGresult* r = PQgetResult(conn_))
+            PQclear(r);
+    }
+
+    PGconn* conn_;
+    PGresult* row_ = nullptr;
+    bool done_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<RowWriter> PostgresDialect::rowWriter(
+    QSqlDatabase& db, const QString& table, const QStringList& columns) const
+{
+    PGconn* conn = handleOf(db);
+    if (!conn)
+        return nullptr;
+    return std::make_unique<PostgresRowWriter>(
+        conn, ("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN").toUtf8());
+}
+
+std::unique_ptr<RowReader> PostgresDialect::rowReader(
+    QSqlDatabase& db, const QString& sql, const QVariantList& params) const
+{
+    PGconn* conn = handleOf(db);
+    if (!conn)
+        return Dialect::rowReader(db, sql, params);
+    settle(conn);
+    std::vector<std::string> texts(static_cast<size_t>(params.size()));
+    std::vector<const char*> values(static_cast<size_t>(params.size()), nullptr);
+    std::vector<Oid> types(static_cast<size_t>(params.size()), 0);
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant& v = params[i];
+        const auto at = static_cast<size_t>(i);
+        std::string& t = texts[at];
+        switch (KindOf(v)) {
+        case ValueKind::Null:
+            continue;
+        case ValueKind::Integer:
+            appendNumber(t, v.toLongLong());
+            types[at] = 20; // int8: compares with every integer column
+            break;
+        case ValueKind::Real:
+            appendReal(t, v.toDouble());
+            types[at] = 701; // float8
+            break;
+        case ValueKind::Bytes: {
+            static constexpr char hex[] = "0123456789abcdef";
+            t = "\\x";
+            for (unsigned char c : v.toByteArray()) {
+                t += hex[c >> 4];
+                t += hex[c & 15];
+            }
+            break;
+        }
+        case ValueKind::DateTime:
+            t = timestampText(v.toDateTime()).toStdString();
+            break;
+        case ValueKind::Date:
+            t = v.toDate().toString(Qt::ISODate).toStdString();
+            break;
+        case ValueKind::Time:
+            t = v.toTime().toString(u"hh:mm:ss.zzz").toStdString();
+            break;
+        case ValueKind::Text:
+            t = v.toString().toStdString();
+            break;
+        }
+        values[at] = t.c_str();
+    }
+    const QByteArray statement = numberedPlaceholders(sql);
+    if (!PQsendQueryParams(conn, statement.constData(), static_cast<int>(params.size()), types.data(),
+            values.data(), nullptr, nullptr, 0))
+        throw UserError(kStatementFailed, errorOf(conn));
+    auto reader = std::make_unique<PostgresRowReader>(conn);
+    PQsetSingleRowMode(conn);
+    return reader;
 }
 
 } // namespace qelvan::db

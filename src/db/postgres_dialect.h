@@ -2,6 +2,8 @@
 
 #include "db/dialect.h"
 
+#include <string>
+
 namespace qelvan::db {
 
 // The shared server. Unquoted names fold to lower case; the schema General is
@@ -29,6 +31,13 @@ public:
     QVariant dateTimeParam(double days) const override;
     double dateTimeValue(const QVariant& value) const override;
     QString minutesOf(const QString& column) const override;
+    std::unique_ptr<RowWriter> rowWriter(
+        QSqlDatabase& db, const QString& table, const QStringList& columns) const override;
+    std::unique_ptr<RowReader> rowReader(
+        QSqlDatabase& db, const QString& sql, const QVariantList& params) const override;
+
+    // A date-time value (days since 1899-12-30) as the text of a timestamp.
+    static void appendTimestamp(std::string& out, double days);
 
     // The server's maintenance database, used to create others.
     static constexpr const char* kMaintenanceDatabase = "postgres";

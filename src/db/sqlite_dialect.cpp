@@ -2,6 +2,7 @@
 
 #include "core/user_error.h"
 #include "db/messages.h"
+#include "db/native_value.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -278,112 +279,179 @@ QString SqliteDialect::minutesOf(const QString& column) const
 
 namespace {
 
-// NULL as Qt's drivers see it: a null variant or a null string, byte array
-// or date inside one.
-bool isNullValue(const QVariant& v)
+sqlite3* handleOf(QSqlDatabase& db)
 {
-    if (v.isNull() || !v.isValid())
-        return true;
-    switch (v.typeId()) {
-    case QMetaType::QString:
-        return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray:
-        return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDateTime:
-        return static_cast<const QDateTime*>(v.constData())->isNull();
-    case QMetaType::QDate:
-        return static_cast<const QDate*>(v.constData())->isNull();
-    default:
-        return false;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+sqlite3_stmt* prepareOn(sqlite3* connection, const QString& sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection, text.constData(), static_cast<int>(text.size()), &statement, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw UserError(kStatementFailed, sqlite3_errmsg(connection));
     }
+    return statement;
 }
 
 // One prepared single-row insert, reused for every row: bind, step, reset.
 class SqliteRowWriter : public RowWriter {
 public:
-    SqliteRowWriter(sqlite3* handle, sqlite3_stmt* statement, int columns)
+    SqliteRowWriter(sqlite3* handle, sqlite3_stmt* statement)
         : handle_(handle)
         , statement_(statement)
-        , columns_(columns)
     {
     }
     ~SqliteRowWriter() override { sqlite3_finalize(statement_); }
 
-    void write(const QVariant* values) override
+    void null() override { sqlite3_bind_null(statement_, ++at_); }
+    void integer(int64_t value) override { sqlite3_bind_int64(statement_, ++at_, value); }
+    void real(double value) override { sqlite3_bind_double(statement_, ++at_, value); }
+    void text(std::string_view utf8) override
     {
-        for (int c = 0; c < columns_; ++c)
-            bind(c + 1, values[c]);
+        sqlite3_bind_text64(statement_, ++at_, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    void bytes(std::string_view data) override
+    {
+        sqlite3_bind_blob64(statement_, ++at_, data.data(), data.size(), SQLITE_TRANSIENT);
+    }
+    void dateTime(double days) override { real(days); }
+
+    void endRow() override
+    {
+        at_ = 0;
         const int rc = sqlite3_step(statement_);
         sqlite3_reset(statement_);
         sqlite3_clear_bindings(statement_);
-        if (rc != SQLITE_DONE)
+        const int64_t row = rows_++;
+        if (rc == SQLITE_DONE) {
+            ++written_;
+            return;
+        }
+        // A failed single-row insert undoes only itself, so a refused row can
+        // be reported and the others kept.
+        if (!onFailure_)
             throw UserError(kStatementFailed, sqlite3_errmsg(handle_));
+        onFailure_(row, QString::fromUtf8(sqlite3_errmsg(handle_)));
     }
+
+protected:
+    void timestamp(const QDateTime& value) override { RowWriter::text(value.toString(Qt::ISODateWithMs)); }
 
 private:
-    void bind(int at, const QVariant& v)
-    {
-        if (isNullValue(v)) {
-            sqlite3_bind_null(statement_, at);
-            return;
-        }
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Bool:
-        case QMetaType::Short:
-        case QMetaType::UShort:
-            sqlite3_bind_int64(statement_, at, v.toLongLong());
-            return;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            sqlite3_bind_double(statement_, at, v.toDouble());
-            return;
-        case QMetaType::QByteArray: {
-            const QByteArray bytes = v.toByteArray();
-            sqlite3_bind_blob64(statement_, at, bytes.constData(), static_cast<sqlite3_uint64>(bytes.size()),
-                SQLITE_TRANSIENT);
-            return;
-        }
-        default: {
-            const QByteArray text = v.toString().toUtf8();
-            sqlite3_bind_text64(statement_, at, text.constData(), static_cast<sqlite3_uint64>(text.size()),
-                SQLITE_TRANSIENT, SQLITE_UTF8);
-        }
-        }
-    }
-
     sqlite3* handle_;
     sqlite3_stmt* statement_;
-    int columns_;
+    int at_ = 0;
+    int64_t rows_ = 0;
 };
+
+class SqliteRowReader : public RowReader {
+public:
+    SqliteRowReader(sqlite3* handle, sqlite3_stmt* statement)
+        : handle_(handle)
+        , statement_(statement)
+    {
+    }
+    ~SqliteRowReader() override { sqlite3_finalize(statement_); }
+
+    bool next() override
+    {
+        if (done_)
+            return false;
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW)
+            return true;
+        done_ = true;
+        if (rc != SQLITE_DONE)
+            throw UserError(kStatementFailed, sqlite3_errmsg(handle_));
+        return false;
+    }
+    bool isNull(int column) const override { return sqlite3_column_type(statement_, column) == SQLITE_NULL; }
+    int64_t integer(int column) const override
+    {
+        // A REAL (a date-time value in an integer's place) truncates, as toInt() does.
+        return sqlite3_column_int64(statement_, column);
+    }
+    double real(int column) const override { return sqlite3_column_double(statement_, column); }
+    std::string_view text(int column) const override
+    {
+        const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+        if (!data)
+            return {};
+        return std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(statement_, column)));
+    }
+    double dateTime(int column) const override { return real(column); }
+
+private:
+    sqlite3* handle_;
+    sqlite3_stmt* statement_;
+    bool done_ = false;
+};
+
+void bindParameter(sqlite3* handle, sqlite3_stmt* statement, int at, const QVariant& v)
+{
+    int rc = SQLITE_OK;
+    switch (KindOf(v)) {
+    case ValueKind::Null:
+        rc = sqlite3_bind_null(statement, at);
+        break;
+    case ValueKind::Integer:
+        rc = sqlite3_bind_int64(statement, at, v.toLongLong());
+        break;
+    case ValueKind::Real:
+        rc = sqlite3_bind_double(statement, at, v.toDouble());
+        break;
+    case ValueKind::Bytes: {
+        const QByteArray data = v.toByteArray();
+        rc = sqlite3_bind_blob64(
+            statement, at, data.constData(), static_cast<sqlite3_uint64>(data.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    default: {
+        const QString text = KindOf(v) == ValueKind::DateTime ? v.toDateTime().toString(Qt::ISODateWithMs)
+            : KindOf(v) == ValueKind::Time                    ? v.toTime().toString(u"hh:mm:ss.zzz")
+                                                              : v.toString();
+        const QByteArray utf8 = text.toUtf8();
+        rc = sqlite3_bind_text64(statement, at, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+            SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+    if (rc != SQLITE_OK)
+        throw UserError(kStatementFailed, sqlite3_errmsg(handle));
+}
 
 } // namespace
 
 std::unique_ptr<RowWriter> SqliteDialect::rowWriter(
     QSqlDatabase& db, const QString& table, const QStringList& columns) const
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    sqlite3* connection = *static_cast<sqlite3* const*>(handle.constData());
+    sqlite3* connection = handleOf(db);
     if (!connection)
         return nullptr;
     QStringList marks;
     for (qsizetype i = 0; i < columns.size(); ++i)
         marks << "?";
-    const QByteArray sql
-        = ("INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")")
-              .toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr)
-        != SQLITE_OK) {
-        sqlite3_finalize(statement);
-        throw UserError(kStatementFailed, sqlite3_errmsg(connection));
-    }
-    return std::make_unique<SqliteRowWriter>(connection, statement, static_cast<int>(columns.size()));
+    sqlite3_stmt* statement = prepareOn(connection,
+        "INSERT INTO " + table + " (" + columns.join(", ") + ") VALUES (" + marks.join(", ") + ")");
+    return std::make_unique<SqliteRowWriter>(connection, statement);
+}
+
+std::unique_ptr<RowReader> SqliteDialect::rowReader(
+    QSqlDatabase& db, const QString& sql, const QVariantList& params) const
+{
+    sqlite3* connection = handleOf(db);
+    if (!connection)
+        return Dialect::rowReader(db, sql, params);
+    sqlite3_stmt* statement = prepareOn(connection, sql);
+    auto reader = std::make_unique<SqliteRowReader>(connection, statement);
+    for (qsizetype i = 0; i < params.size(); ++i)
+        bindParameter(connection, statement, static_cast<int>(i) + 1, params[i]);
+    return reader;
 }
 
 } // namespace qelvan::db

@@ -38,6 +38,8 @@ public:
     QString minutesOf(const QString& column) const override;
     std::unique_ptr<RowWriter> rowWriter(
         QSqlDatabase& db, const QString& table, const QStringList& columns) const override;
+    std::unique_ptr<RowReader> rowReader(
+        QSqlDatabase& db, const QString& sql, const QVariantList& params) const override;
 
     // The file that holds the schema General beside the main file.
     static QString generalFile(const QString& mainFile);

@@ -5,6 +5,7 @@
 #include "core/clock_time.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/employment.h"
 #include "db/work_lock.h"
 #include "punches/shift_lookup.h"
@@ -14,6 +15,10 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace qelvan::punches {
 
@@ -21,11 +26,6 @@ namespace {
 
 constexpr const char* kEmptyMask = "    /  /  ";
 constexpr int kShownFailures = 5;
-
-QString minutesText(int minutes)
-{
-    return QString::fromStdString(TimeText(minutes * kMinute));
-}
 
 std::optional<int> minutesOf(const QString& time)
 {
@@ -35,11 +35,6 @@ std::optional<int> minutesOf(const QString& time)
     return static_cast<int>(*t / kMinute);
 }
 
-QString key(const QString& card, const QString& date)
-{
-    return card + '|' + date;
-}
-
 } // namespace
 
 bool CompleteDate(const QString& text)
@@ -47,38 +42,103 @@ bool CompleteDate(const QString& text)
     return !text.trimmed().isEmpty() && text != kEmptyMask;
 }
 
+namespace {
+
+// Interns texts (cards, dates) as small numbers, so a punch's key is one
+// integer.
+class Interned {
+public:
+    uint32_t add(std::string_view text)
+    {
+        const auto [at, added] = ids_.try_emplace(std::string(text), static_cast<uint32_t>(texts_.size()));
+        if (added)
+            texts_.push_back(&at->first);
+        return at->second;
+    }
+    std::optional<uint32_t> find(std::string_view text) const
+    {
+        const auto at = ids_.find(std::string(text));
+        if (at == ids_.end())
+            return std::nullopt;
+        return at->second;
+    }
+    const std::string& text(uint32_t id) const { return *texts_[id]; }
+    size_t size() const { return texts_.size(); }
+
+private:
+    std::unordered_map<std::string, uint32_t> ids_;
+    std::vector<const std::string*> texts_;
+};
+
+uint64_t dayKey(uint32_t card, uint32_t date)
+{
+    return (static_cast<uint64_t>(card) << 32) | date;
+}
+
+// HH:MM of whole minutes in [0, 23:59]: a stored time in this form compares
+// as its minutes do.
+std::optional<int> canonicalMinutes(std::string_view t)
+{
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (t.size() != 5 || t[2] != ':' || !digit(t[0]) || !digit(t[1]) || !digit(t[3]) || !digit(t[4]))
+        return std::nullopt;
+    const int hour = (t[0] - '0') * 10 + (t[1] - '0');
+    const int minute = (t[3] - '0') * 10 + (t[4] - '0');
+    if (hour > 23 || minute > 59)
+        return std::nullopt;
+    return hour * 60 + minute;
+}
+
+std::string minutesString(int minutes)
+{
+    return TimeText(minutes * kMinute);
+}
+
+} // namespace
+
 StoreResult StorePunches(db::Database& db, const StoreRequest& request, const std::atomic<bool>& stop,
     const LoopProgress& progress, const LoopProgress& passProgress)
 {
     StoreResult result;
     const bool ranged = CompleteDate(request.from) && CompleteDate(request.to);
+    const std::string from = request.from.toStdString();
+    const std::string to = request.to.toStdString();
     const int window = minutesOf(request.duplicateWindow).value_or(0);
     TDzJalaliCalender calendar;
 
-    // The rows to visit, with the midnight rule applied.
+    // The rows to visit, with the midnight rule applied; cards and dates as
+    // numbers.
     struct Candidate {
-        const LogPunch* row;
-        QString date;
-        QString time;
+        uint32_t row; // in request.rows
+        uint32_t card;
+        uint32_t date;
+        int minutes; // -1: not a time
     };
+    Interned cards;
+    Interned dates;
     std::vector<Candidate> candidates;
     candidates.reserve(request.rows.size());
-    QString firstDate;
-    QString lastDate;
-    for (const LogPunch& row : request.rows) {
-        QString date = QString::fromStdString(row.IOSDATE);
-        if (ranged && (date < request.from || date > request.to))
+    std::string firstDate;
+    std::string lastDate;
+    for (size_t r = 0; r < request.rows.size(); ++r) {
+        const LogPunch& row = request.rows[r];
+        if (ranged && (row.IOSDATE < from || row.IOSDATE > to))
             continue;
-        QString time = QString::fromStdString(row.IOTIME);
-        if (minutesOf(time) == 0) {
-            time = "23:59";
-            date = QString::fromStdString(calendar.JalaliAddDays(date.toStdString(), 1, "Sub"));
+        const auto t = ReadTimeStrict(row.IOTIME);
+        int minutes = t ? static_cast<int>(*t / kMinute) : -1;
+        uint32_t date;
+        if (minutes == 0) {
+            minutes = 23 * 60 + 59;
+            date = dates.add(calendar.JalaliAddDays(row.IOSDATE, 1, "Sub"));
+        } else {
+            date = dates.add(row.IOSDATE);
         }
-        if (firstDate.isEmpty() || date < firstDate)
-            firstDate = date;
-        if (lastDate.isEmpty() || date > lastDate)
-            lastDate = date;
-        candidates.push_back({&row, date, time});
+        const std::string& dateText = dates.text(date);
+        if (firstDate.empty() || dateText < firstDate)
+            firstDate = dateText;
+        if (lastDate.empty() || dateText > lastDate)
+            lastDate = dateText;
+        candidates.push_back({static_cast<uint32_t>(r), cards.add(row.CARDNO), date, minutes});
     }
 
     // The store and the leave-and-mission pass are one transaction: a stop, a
@@ -95,66 +155,88 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         return result;
     };
 
-    // The stored punches of those days, read once.
-    QHash<QString, QStringList> stored;
+    // The stored punches of those days and cards, read once: minutes by card
+    // and day; a time stored in another form keeps its text and compares as
+    // the stored column does.
+    std::unordered_map<uint64_t, std::vector<uint16_t>> stored;
+    std::unordered_map<uint64_t, std::vector<std::string>> storedTexts;
     if (!candidates.empty()) {
-        QSet<QString> cards;
-        for (const Candidate& c : candidates)
-            cards.insert(QString::fromStdString(c.row->CARDNO));
-        QSqlQuery q = db.prepare(
-            "SELECT CARDNO, IOSDATE, IOTIME FROM IOFILERECORD WHERE IOSDATE >= ? AND IOSDATE <= ?");
-        q.addBindValue(firstDate);
-        q.addBindValue(lastDate);
-        db::Database::run(q);
-        while (q.next()) {
-            const QString card = q.value(0).toString();
-            if (cards.contains(card))
-                stored[key(card, q.value(1).toString())] << q.value(2).toString();
+        const auto q = db.dialect().rowReader(db.sql(),
+            "SELECT CARDNO, IOSDATE, IOTIME FROM IOFILERECORD WHERE IOSDATE >= ? AND IOSDATE <= ?",
+            {QString::fromStdString(firstDate), QString::fromStdString(lastDate)});
+        while (q->next()) {
+            const auto card = cards.find(q->text(0));
+            if (!card)
+                continue;
+            const auto date = dates.find(q->text(1));
+            if (!date)
+                continue;
+            const uint64_t key = dayKey(*card, *date);
+            if (const auto m = canonicalMinutes(q->text(2)))
+                stored[key].push_back(static_cast<uint16_t>(*m));
+            else
+                storedTexts[key].push_back(q->string(2));
         }
     }
+    std::vector<int32_t> dayNumbers(dates.size());
+    for (uint32_t d = 0; d < dates.size(); ++d)
+        dayNumbers[d] = JalaliToDayNumber(dates.text(d));
 
     db::BatchInsert insert(db, "IOFILERECORD", {"CARDNO", "IOMDATE", "IOSDATE", "IOTIME", "SETIOMODE"});
-    std::vector<int> insertedAt; // candidate of each inserted row
+    std::vector<uint32_t> insertedAt; // candidate of each inserted row
     insert.setRowFailureHandler([&](int64_t row, const QString& error) {
         ++result.failed;
         --result.stored;
         if (result.failures.size() < kShownFailures) {
-            const Candidate& c = candidates[static_cast<size_t>(insertedAt[static_cast<size_t>(row)])];
-            result.failures << QString("سطر %1: %2").arg(c.row->line).arg(error);
+            const Candidate& c = candidates[insertedAt[static_cast<size_t>(row)]];
+            result.failures << QString("سطر %1: %2").arg(request.rows[c.row].line).arg(error);
         }
     });
+    db::RowWriter& rows = insert.rows();
     const int64_t total = static_cast<int64_t>(candidates.size());
     for (size_t i = 0; i < candidates.size(); ++i) {
         if (stop)
             return stopped();
         const Candidate& c = candidates[i];
+        const LogPunch& row = request.rows[c.row];
         ++result.visited;
-        const QString card = QString::fromStdString(c.row->CARDNO);
-        const auto minutes = minutesOf(c.time);
-        if (!minutes) {
+        if (c.minutes < 0) {
             ++result.failed;
             if (result.failures.size() < kShownFailures)
                 result.failures << QString("سطر %1: ساعت تردد اشتباه است: %2")
-                                       .arg(c.row->line)
-                                       .arg(QString::fromStdString(EscapeForMessage(c.row->IOTIME)));
+                                       .arg(row.line)
+                                       .arg(QString::fromStdString(EscapeForMessage(row.IOTIME)));
             continue;
         }
         // Stored and compared as HH:MM, so "8:04" and "08:04" are one punch.
-        const QString time = minutesText(*minutes);
-        // The window is inclusive and clipped at 00:00 and 23:59; texts compare as the stored column does.
-        const QString lo = minutesText(std::max(*minutes - window, 0));
-        const QString hi = minutesText(std::min(*minutes + window, 23 * 60 + 59));
-        QStringList& times = stored[key(card, c.date)];
-        if (std::any_of(times.begin(), times.end(), [&](const QString& t) { return lo <= t && t <= hi; })) {
+        // The window is inclusive and clipped at 00:00 and 23:59.
+        const int lo = std::max(c.minutes - window, 0);
+        const int hi = std::min(c.minutes + window, 23 * 60 + 59);
+        const uint64_t key = dayKey(c.card, c.date);
+        std::vector<uint16_t>& times = stored[key];
+        bool duplicate
+            = std::any_of(times.begin(), times.end(), [&](uint16_t t) { return lo <= t && t <= hi; });
+        if (!duplicate && !storedTexts.empty()) {
+            if (const auto other = storedTexts.find(key); other != storedTexts.end()) {
+                const std::string loText = minutesString(lo);
+                const std::string hiText = minutesString(hi);
+                duplicate = std::any_of(other->second.begin(), other->second.end(),
+                    [&](const std::string& t) { return loText <= t && t <= hiText; });
+            }
+        }
+        if (duplicate) {
             ++result.duplicates;
             continue;
         }
-        const int32_t day = JalaliToDayNumber(c.date.toStdString());
-        insertedAt.push_back(static_cast<int>(i));
+        insertedAt.push_back(static_cast<uint32_t>(i));
         ++result.stored;
-        insert.add({card, db.dateTimeParam(DayNumberToDateTime(day) + *minutes / 1440.0), c.date, time,
-            c.row->SETIOMODE});
-        times << time;
+        rows.text(row.CARDNO);
+        rows.dateTime(DayNumberToDateTime(dayNumbers[c.date]) + c.minutes / 1440.0);
+        rows.text(dates.text(c.date));
+        rows.text(minutesString(c.minutes));
+        rows.integer(row.SETIOMODE);
+        rows.endRow();
+        times.push_back(static_cast<uint16_t>(c.minutes));
         if (progress && (i % 1000 == 0 || i + 1 == candidates.size()))
             progress(static_cast<int64_t>(i + 1), total);
     }

@@ -1,11 +1,13 @@
 #include "calc/calculation_run.h"
 #include "calc/engine/texts.h"
+#include "calc/leave_summary.h"
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "demo/demo_data.h"
 #include "support/test_database.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 #include <future>
 #include <latch>
@@ -98,6 +100,16 @@ TEST_P(CalculationRunTest, EveryoneClearsThePeriodForEveryone)
     Calculate(db, "1403/07/01", "1403/07/05");
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE PersonID = 999"), 0);
     EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 10);
+
+    // Rows of other days, and rows without a day, stay.
+    QSqlQuery other
+        = db.prepare("INSERT INTO IOFILEREPORT (PersonID, MDate, Date) VALUES (998, ?, '1403/07/06')");
+    other.addBindValue(db.dateTimeParam(DayNumberToDateTime(JalaliToDayNumber("1403/07/06"))));
+    db::Database::run(other);
+    db.exec("INSERT INTO IOFILEREPORT (PersonID) VALUES (997)");
+    Calculate(db, "1403/07/01", "1403/07/05");
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT WHERE PersonID IN (997, 998)"), 2);
+    EXPECT_EQ(Scalar(db, "SELECT COUNT(*) FROM IOFILEREPORT"), 2 * 5 + 2);
 }
 
 TEST_P(CalculationRunTest, AStopDuringLoadingLeavesTheOldRows)
@@ -182,15 +194,84 @@ TEST_P(CalculationRunTest, AFailureOrAStopDuringTheLeaveSummaryKeepsTheOldRowsAn
     EXPECT_TRUE(r.stopped);
     unchanged();
 
-    // The summary's updates refused: the inserted rows go too.
+    // A group's run updates its former members' summaries after writing the
+    // rows: those updates refused, the inserted rows go too.
+    const int group = Scalar(db, "SELECT GROUPSID FROM IOPERSONELS WHERE PERSONELSID = 1");
+    db.exec(QString("UPDATE IOPERSONELS SET GROUPSID = %1").arg(group));
     Refuse(db, "UPDATE");
     try {
-        Calculate(db, "1403/07/01", "1403/07/10");
+        Calculate(db, "1403/07/01", "1403/07/10", PersonScope::group(group));
         ADD_FAILURE() << "no error";
     } catch (const UserError& e) {
         EXPECT_NE(e.detail().find("disk full"), std::string::npos) << e.detail();
     }
     unchanged();
+}
+
+// The summary columns filled as the rows are written hold what the summary's
+// own pass computes from the records.
+TEST_P(CalculationRunTest, TheSummaryWrittenWithTheRowsIsTheSummarysOwn)
+{
+    db::Database db = OpenWithDemo("1403/07/01", "1403/07/30", 40);
+    Calculate(db, "1403/07/01", "1403/07/30");
+    auto snapshot = [&] {
+        QSqlQuery q(db.sql());
+        EXPECT_TRUE(q.exec("SELECT PersonID, MDate, MorkhasiSaati, MorkhasiRoozaneh, MorkhasiEstelaji, "
+                           "MorkhasiBeHoghoogh, MamooriatSaati, MamooriatRoozaneh FROM IOFILEREPORT "
+                           "ORDER BY PersonID, MDate"));
+        std::vector<QVariantList> rows;
+        while (q.next()) {
+            QVariantList row;
+            for (int c = 0; c < 8; ++c)
+                row << q.value(c);
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    const auto written = snapshot();
+    ASSERT_EQ(written.size(), 40u * 30u);
+    // The demo's records give the summary something to say.
+    EXPECT_GT(Scalar(db,
+                  "SELECT COUNT(*) FROM IOFILEREPORT WHERE MorkhasiRoozaneh = 1 OR MamooriatRoozaneh = 1 "
+                  "OR MorkhasiEstelaji = 1 OR MorkhasiBeHoghoogh = 1"),
+        0);
+    EXPECT_GT(Scalar(db,
+                  "SELECT COUNT(*) FROM IOFILEREPORT WHERE MorkhasiSaati <> MorEstehgagi "
+                  "OR MamooriatSaati <> Mamoryat"),
+        0);
+    ASSERT_TRUE(CalMorkhasiMamooriat(db, ParsePeriod("1403/07/01", "1403/07/30"), PersonScope::everyone()));
+    EXPECT_EQ(snapshot(), written);
+}
+
+// Persons are calculated in chunks: whatever their size, the rows, the
+// messages and their order are those of one chunk.
+TEST_P(CalculationRunTest, ChunksOfPersonsGiveTheRowsAndMessagesOfOneChunk)
+{
+    db::Database db = OpenWithDemo("1403/07/01", "1403/07/20", 7);
+    auto run = [&](size_t personDays) {
+        RunRequest request;
+        request.selection = ResolveSelection(db, "1403/07/01", "1403/07/20", PersonScope::everyone());
+        request.personDaysPerChunk = personDays;
+        const std::atomic<bool> never{false};
+        const RunReport r = CalculatePersons(db, request, never);
+        QStringList out;
+        for (const TIOErrors& m : r.messages)
+            out << QString("%1 %2 %3").arg(m.PersonId).arg(m.Day).arg(m.Text.c_str());
+        QSqlQuery q(db.sql());
+        EXPECT_TRUE(q.exec("SELECT * FROM IOFILEREPORT ORDER BY PersonID, MDate"));
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < q.record().count(); ++c)
+                if (q.record().fieldName(c).compare("ID", Qt::CaseInsensitive) != 0)
+                    row << q.value(c).toString();
+            out << row.join('|');
+        }
+        EXPECT_EQ(r.rows, 7 * 20);
+        return out;
+    };
+    const QStringList whole = run(1'000'000);
+    EXPECT_EQ(run(20), whole); // one person a chunk
+    EXPECT_EQ(run(60), whole); // three, then three, then one
 }
 
 TEST_P(CalculationRunTest, TwoCalculationsOfOnePeriodAtOnceLeaveOneRowPerPersonAndDay)
