@@ -124,10 +124,9 @@ private slots:
         QVERIFY(all.findChild<QPushButton*>("BtnCompany")->isEnabled());
         QVERIFY(!none.findChild<QPushButton*>("BtnDefineCalender")->isEnabled());
         QVERIFY(!all.findChild<QPushButton*>("BtnChangePass")->isHidden());
-        // A window not built yet stays disabled, with its hint.
-        auto* soon = all.findChild<QPushButton*>("BtnEditForms");
-        QVERIFY(!soon->isEnabled());
-        QCOMPARE(soon->toolTip(), QString(kSoonHint));
+        // Every planned command is built now: none is left disabled with the hint.
+        for (const QPushButton* b : all.findChildren<QPushButton*>())
+            QVERIFY2(b->toolTip() != QString(kSoonHint), qPrintable(b->objectName()));
     }
 
     void scopeButtonsEnableTheirBoxesAndTheSelectionResolves()
