@@ -1,6 +1,7 @@
 #include "payroll/payroll_report.h"
 
 #include "calendar/number_words.h"
+#include "core/user_error.h"
 #include "payroll/payroll_slip.h"
 #include "payroll/payroll_tables.h"
 
@@ -34,6 +35,8 @@ const reports::ReportKind& SlipReportKind()
 void LoadSlipReport(db::Database& db, const calc::WorkSelection& selection, reports::ReportData& data)
 {
     const SlipData slips = ComputeSlips(db, selection, {true});
+    if (slips.masters.isEmpty())
+        throw UserError(kNoSlipsMessage);
     static const QStringList masterColumns = {"PERSONELSID", "PERSONELSCODE", "PERSONELSFIRSTNAME",
         "PERSONELSLASTNAMES", "PERSONELSAX", "Karkard", "EzafeKar", "TatilKar", "KasreKar", "Mamoryat",
         "IsKarkard", "Ezafat", "Kosor", "Hoghogh", "Ezafat_", "Kosor_", "Hoghogh_"};

@@ -7,6 +7,10 @@
 
 namespace qelvan::payroll {
 
+// Nobody in the selection has an amount, a coefficient or a rate.
+inline constexpr const char* kNoSlipsMessage
+    = "براي افراد انتخاب شده در اين دوره هيچ مبلغي از اضافات و کسور ثبت نشده است";
+
 const reports::ReportKind& SlipReportKind();
 
 // Besides the published columns, the master has the scaled totals as shown

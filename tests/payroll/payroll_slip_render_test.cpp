@@ -88,6 +88,18 @@ TEST_P(SlipRenderTest, TheCommandLineWritesTheSlipsAsPdf)
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
 }
 
+TEST_P(SlipRenderTest, NoSlipsIsSaidAndNoFileWritten)
+{
+    QTemporaryDir dir;
+    const QString pdfPath = dir.filePath("slips.pdf");
+    // Person 4 has attendance and nothing to be paid.
+    const auto r = runCli({"--db", scratch().connectionString(), "payroll", "--from", "1403/07/01", "--to",
+        "1403/07/30", "--person", "4", "--out", pdfPath});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains(kNoSlipsMessage)) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(pdfPath));
+}
+
 QELVAN_INSTANTIATE_ENGINES(SlipRenderTest);
 
 } // namespace
