@@ -14,6 +14,8 @@
 #include <QElapsedTimer>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 #include <string>
 
 using namespace qelvan;
@@ -57,27 +59,35 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     QTextStream out(stdout);
     const int count = argument(args, "--punches", "1000000").toInt();
-    const std::string file = makeLogFile(count);
+    std::string file = makeLogFile(count);
 
     QElapsedTimer timer;
     timer.start();
     const punches::LogReadResult read = punches::ReadLog(file, punches::LogLayout::E, punches::MarkerCards{});
     const double readSeconds = timer.nsecsElapsed() / 1e9;
+    // The import keeps the parsed rows, not the file's text.
+    std::string().swap(file);
     out << "read:   " << read.rows.size() << " lines in " << readSeconds
         << " s = " << static_cast<qint64>(read.rows.size() / readSeconds) << " lines/s\n";
 
-    db::Database db = db::Database::open(argument(args, "--db"));
     punches::StoreRequest request;
     const size_t lines = read.rows.size();
     request.rows = std::move(read.rows);
-    const std::atomic<bool> never{false};
-    for (const char* pass : {"store into empty", "store again (duplicates)"}) {
-        timer.restart();
-        const punches::StoreResult r = punches::StorePunches(db, request, never);
-        const double s = timer.nsecsElapsed() / 1e9;
-        out << pass << ": " << r.stored << " stored, " << r.duplicates << " duplicates in " << s
-            << " s = " << static_cast<qint64>(lines / s) << " punches/s\n";
+    {
+        // Closed before the floor, which is not part of the import's memory.
+        db::Database db = db::Database::open(argument(args, "--db"));
+        const std::atomic<bool> never{false};
+        for (const char* pass : {"store into empty", "store again (duplicates)"}) {
+            timer.restart();
+            const punches::StoreResult r = punches::StorePunches(db, request, never);
+            const double s = timer.nsecsElapsed() / 1e9;
+            out << pass << ": " << r.stored << " stored, " << r.duplicates << " duplicates in " << s
+                << " s = " << static_cast<qint64>(lines / s) << " punches/s\n";
+        }
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out << "peak memory of the import: " << usage.ru_maxrss / 1024 << " MB\n";
 
     db::Database floor = db::Database::open(argument(args, "--floor-db"));
     timer.restart();
