@@ -63,7 +63,7 @@ int main(int argc, char* argv[])
 
     QElapsedTimer timer;
     timer.start();
-    const punches::LogReadResult read = punches::ReadLog(file, punches::LogLayout::E, punches::MarkerCards{});
+    punches::LogReadResult read = punches::ReadLog(file, punches::LogLayout::E, punches::MarkerCards{});
     const double readSeconds = timer.nsecsElapsed() / 1e9;
     // The import keeps the parsed rows, not the file's text.
     std::string().swap(file);
