@@ -4,9 +4,9 @@
 // rows into a fresh database with no checks.
 //   bench_import --db CONNSTR --floor-db CONNSTR [--punches N]
 
-#include "calendar/date_time_value.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "punch_log.h"
 #include "punches/log_reader.h"
 #include "punches/punch_store.h"
 
@@ -28,29 +28,6 @@ QString argument(const QStringList& args, const QString& name, const QString& fa
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
 }
 
-// Punches of 5,000 cards, four a day, day after day, in file order by time.
-std::string makeLogFile(int punches)
-{
-    std::string text;
-    text.reserve(static_cast<size_t>(punches) * 34);
-    const int cards = 5000;
-    const int perDay = 4;
-    int written = 0;
-    char line[64];
-    const int64_t first = DaysFromGregorian(2024, 3, 20);
-    for (int day = 0; written < punches; ++day) {
-        const GregorianDate g = GregorianFromDays(first + day);
-        for (int slot = 0; slot < perDay && written < punches; ++slot)
-            for (int card = 0; card < cards && written < punches; ++card, ++written) {
-                const int minutes = 7 * 60 + slot * 150 + card % 37;
-                std::snprintf(line, sizeof line, "%d\t%04d-%02d-%02d %02d:%02d:%02d\t1\r\n", 100000 + card,
-                    g.year, g.month, g.day, minutes / 60, minutes % 60, card % 60);
-                text += line;
-            }
-    }
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -59,7 +36,7 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     QTextStream out(stdout);
     const int count = argument(args, "--punches", "1000000").toInt();
-    std::string file = makeLogFile(count);
+    std::string file = bench::PunchLogFile(count);
 
     QElapsedTimer timer;
     timer.start();
