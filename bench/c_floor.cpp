@@ -5,6 +5,11 @@
 //   bench_c_floor --db CONNSTR --rows N --table results|punches [--replace]
 //   bench_c_floor --db CONNSTR --table results|punches --clear   (empties the table)
 //   bench_c_floor --db CONNSTR --rows N --table punches --duplicates
+//   bench_c_floor --db CONNSTR --rows N --table punches --parse
+// With --parse the rows come from the import benchmark's log file of N
+// punches, parsed line by line inside the timed part (card, date-time value,
+// Jalali date, HH:MM), as an import must; on SQLite with the program's page
+// cache and synchronous setting.
 // With --duplicates the rows are there first and the timed part reads the
 // stored keys of their days and checks every row against them in a hash, as
 // an import of the same punches again must.
@@ -16,9 +21,13 @@
 
 #include "calc/leave_summary.h"
 #include "calc/result_store.h"
+#include "calendar/date_time_value.h"
+#include "calendar/dz_jalali_calender.h"
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
 #include "db/endpoint.h"
+#include "punch_log.h"
+#include "punches/log_reader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -29,6 +38,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -137,6 +147,63 @@ void vary(const Sample& s, long long i, std::vector<Native>& row, db::Engine eng
     }
 }
 
+// The row i of the run, into row (which holds the sample's values).
+using RowSource = std::function<void(long long i, std::vector<Native>& row)>;
+
+// Reads the punch log's lines in order, the way an import's reader must:
+// fields split at tabs, the stamp read digit by digit, each day's Jalali
+// date made once.
+class LogParser {
+public:
+    LogParser(std::string text, db::Engine engine)
+        : text_(std::move(text))
+        , engine_(engine)
+    {
+    }
+    void next(std::vector<Native>& row)
+    {
+        const size_t end = text_.find('\n', at_);
+        const std::string_view line(text_.data() + at_, end - at_);
+        at_ = end + 1;
+        const size_t tab = line.find('\t');
+        const std::string_view stamp = line.substr(tab + 1, 19); // YYYY-MM-DD HH:MM:SS
+        auto number = [&](size_t from, size_t digits) {
+            int v = 0;
+            for (size_t k = 0; k < digits; ++k)
+                v = v * 10 + (stamp[from + k] - '0');
+            return v;
+        };
+        const int year = number(0, 4), month = number(5, 2), day = number(8, 2);
+        const int hour = number(11, 2), minute = number(14, 2);
+        const int64_t days = DaysFromGregorian(year, month, day);
+        if (days != lastDay_) {
+            lastDay_ = days;
+            jalali_ = calendar_.DateTimeToJalali(static_cast<double>(days));
+        }
+        row[0] = punches::NormaliseCard(line.substr(0, tab));
+        char text[64];
+        if (engine_ == db::Engine::SQLite) {
+            row[1] = static_cast<double>(days) + (hour * 60 + minute) / 1440.0;
+        } else {
+            std::snprintf(
+                text, sizeof text, "%04d-%02d-%02d %02d:%02d:00.000", year, month, day, hour, minute);
+            row[1] = std::string(text);
+        }
+        row[2] = jalali_;
+        std::snprintf(text, sizeof text, "%02d:%02d", hour, minute);
+        row[3] = std::string(text);
+        row[4] = 0LL;
+    }
+
+private:
+    std::string text_;
+    db::Engine engine_;
+    size_t at_ = 0;
+    TDzJalaliCalender calendar_;
+    int64_t lastDay_ = -1;
+    std::string jalali_;
+};
+
 bool check(int rc, sqlite3* db, const char* what)
 {
     if (rc == SQLITE_OK || rc == SQLITE_DONE || rc == SQLITE_ROW)
@@ -145,7 +212,8 @@ bool check(int rc, sqlite3* db, const char* what)
     return false;
 }
 
-bool sqliteFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace)
+bool sqliteFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace,
+    const RowSource& source, bool programSettings = false)
 {
     sqlite3* db = nullptr;
     if (!check(sqlite3_open_v2(endpoint.dataSource.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
@@ -157,14 +225,18 @@ bool sqliteFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, 
     const QByteArray sql
         = ("INSERT INTO " + s.table + " (" + s.columns.join(", ") + ") VALUES (" + marks.join(", ") + ")")
               .toUtf8();
+    // The program's own connection settings: its page cache holds a file's
+    // punches, which come day by day across every card's part of the indexes.
+    if (programSettings)
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL; PRAGMA cache_size=-131072", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     const QByteArray remove = ("DELETE FROM " + s.table).toUtf8();
     bool ok = check(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), db, "begin")
         && (!replace || check(sqlite3_exec(db, remove.constData(), nullptr, nullptr, nullptr), db, "delete"))
         && check(sqlite3_prepare_v2(db, sql.constData(), -1, &insert, nullptr), db, "prepare");
-    std::vector<Native> row;
+    std::vector<Native> row = s.values;
     for (long long i = 0; ok && i < rows; ++i) {
-        vary(s, i, row, db::Engine::SQLite);
+        source(i, row);
         for (size_t c = 0; c < row.size(); ++c) {
             const int at = static_cast<int>(c) + 1;
             if (const auto* n = std::get_if<long long>(&row[c]))
@@ -230,7 +302,8 @@ PGconn* connect(const db::Endpoint& endpoint)
     return conn;
 }
 
-bool postgresFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace)
+bool postgresFloor(
+    const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace, const RowSource& source)
 {
     PGconn* conn = connect(endpoint);
     if (!conn)
@@ -240,10 +313,10 @@ bool postgresFloor(const db::Endpoint& endpoint, const Sample& s, long long rows
     bool ok = pgOk(PQexec(conn, "BEGIN"), conn, PGRES_COMMAND_OK, "begin")
         && (!replace || pgOk(PQexec(conn, remove.constData()), conn, PGRES_COMMAND_OK, "delete"))
         && pgOk(PQexec(conn, copy.constData()), conn, PGRES_COPY_IN, "copy");
-    std::vector<Native> row;
+    std::vector<Native> row = s.values;
     std::string buffer;
     for (long long i = 0; ok && i < rows; ++i) {
-        vary(s, i, row, db::Engine::PostgreSQL);
+        source(i, row);
         for (size_t c = 0; c < row.size(); ++c) {
             if (c > 0)
                 buffer += '\t';
@@ -353,13 +426,26 @@ int main(int argc, char* argv[])
     if (clear)
         return 0;
     const db::Endpoint endpoint = db::Endpoint::parse(connection);
-    auto run = [&](bool replace) {
-        return engine == db::Engine::SQLite ? sqliteFloor(endpoint, sample, rows, replace)
-                                            : postgresFloor(endpoint, sample, rows, replace);
+    const RowSource varied = [&](long long i, std::vector<Native>& row) { vary(sample, i, row, engine); };
+    auto run = [&](bool replace, const RowSource& source) {
+        return engine == db::Engine::SQLite ? sqliteFloor(endpoint, sample, rows, replace, source)
+                                            : postgresFloor(endpoint, sample, rows, replace, source);
     };
+    if (table == "punches" && args.contains("--parse")) {
+        // The file is made before the clock starts; reading it is the floor's work.
+        LogParser parser(bench::PunchLogFile(rows), engine);
+        QElapsedTimer timer;
+        timer.start();
+        const RowSource parsed = [&](long long, std::vector<Native>& row) { parser.next(row); };
+        if (engine == db::Engine::SQLite ? !sqliteFloor(endpoint, sample, rows, false, parsed, true)
+                                         : !postgresFloor(endpoint, sample, rows, false, parsed))
+            return 1;
+        QTextStream(stdout) << rows << " rows in " << timer.elapsed() << " ms\n";
+        return 0;
+    }
     const bool replace = args.contains("--replace");
     const bool duplicates = table == "punches" && args.contains("--duplicates");
-    if ((replace || duplicates) && !run(false))
+    if ((replace || duplicates) && !run(false, varied))
         return 1;
     PGconn* conn = duplicates && engine == db::Engine::PostgreSQL ? connect(endpoint) : nullptr;
     QElapsedTimer timer;
@@ -369,7 +455,7 @@ int main(int argc, char* argv[])
         ok = engine == db::Engine::SQLite ? sqliteDuplicates(endpoint, sample, rows)
                                           : conn && postgresDuplicates(conn, sample, rows);
     else
-        ok = run(replace);
+        ok = run(replace, varied);
     if (conn)
         PQfinish(conn);
     if (!ok)

@@ -4,15 +4,17 @@
 // rows into a fresh database with no checks.
 //   bench_import --db CONNSTR --floor-db CONNSTR [--punches N]
 
-#include "calendar/date_time_value.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "punch_log.h"
 #include "punches/log_reader.h"
 #include "punches/punch_store.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTextStream>
+
+#include <sys/resource.h>
 
 #include <string>
 
@@ -26,29 +28,6 @@ QString argument(const QStringList& args, const QString& name, const QString& fa
     return at >= 0 && at + 1 < args.size() ? args[at + 1] : fallback;
 }
 
-// Punches of 5,000 cards, four a day, day after day, in file order by time.
-std::string makeLogFile(int punches)
-{
-    std::string text;
-    text.reserve(static_cast<size_t>(punches) * 34);
-    const int cards = 5000;
-    const int perDay = 4;
-    int written = 0;
-    char line[64];
-    const int64_t first = DaysFromGregorian(2024, 3, 20);
-    for (int day = 0; written < punches; ++day) {
-        const GregorianDate g = GregorianFromDays(first + day);
-        for (int slot = 0; slot < perDay && written < punches; ++slot)
-            for (int card = 0; card < cards && written < punches; ++card, ++written) {
-                const int minutes = 7 * 60 + slot * 150 + card % 37;
-                std::snprintf(line, sizeof line, "%d\t%04d-%02d-%02d %02d:%02d:%02d\t1\r\n", 100000 + card,
-                    g.year, g.month, g.day, minutes / 60, minutes % 60, card % 60);
-                text += line;
-            }
-    }
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -57,27 +36,35 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     QTextStream out(stdout);
     const int count = argument(args, "--punches", "1000000").toInt();
-    const std::string file = makeLogFile(count);
+    std::string file = bench::PunchLogFile(count);
 
     QElapsedTimer timer;
     timer.start();
-    const punches::LogReadResult read = punches::ReadLog(file, punches::LogLayout::E, punches::MarkerCards{});
+    punches::LogReadResult read = punches::ReadLog(file, punches::LogLayout::E, punches::MarkerCards{});
     const double readSeconds = timer.nsecsElapsed() / 1e9;
+    // The import keeps the parsed rows, not the file's text.
+    std::string().swap(file);
     out << "read:   " << read.rows.size() << " lines in " << readSeconds
         << " s = " << static_cast<qint64>(read.rows.size() / readSeconds) << " lines/s\n";
 
-    db::Database db = db::Database::open(argument(args, "--db"));
     punches::StoreRequest request;
     const size_t lines = read.rows.size();
     request.rows = std::move(read.rows);
-    const std::atomic<bool> never{false};
-    for (const char* pass : {"store into empty", "store again (duplicates)"}) {
-        timer.restart();
-        const punches::StoreResult r = punches::StorePunches(db, request, never);
-        const double s = timer.nsecsElapsed() / 1e9;
-        out << pass << ": " << r.stored << " stored, " << r.duplicates << " duplicates in " << s
-            << " s = " << static_cast<qint64>(lines / s) << " punches/s\n";
+    {
+        // Closed before the floor, which is not part of the import's memory.
+        db::Database db = db::Database::open(argument(args, "--db"));
+        const std::atomic<bool> never{false};
+        for (const char* pass : {"store into empty", "store again (duplicates)"}) {
+            timer.restart();
+            const punches::StoreResult r = punches::StorePunches(db, request, never);
+            const double s = timer.nsecsElapsed() / 1e9;
+            out << pass << ": " << r.stored << " stored, " << r.duplicates << " duplicates in " << s
+                << " s = " << static_cast<qint64>(lines / s) << " punches/s\n";
+        }
     }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    out << "peak memory of the import: " << usage.ru_maxrss / 1024 << " MB\n";
 
     db::Database floor = db::Database::open(argument(args, "--floor-db"));
     timer.restart();

@@ -2,8 +2,9 @@
 # Runs bench_import (a log file of PUNCHES punches stored into an empty
 # database, then again: all duplicates) on SQLite and on a throw-away
 # PostgreSQL server, with peak memory, each followed at once by its floors
-# through the engine's own C interface: inserting the same number of punches,
-# and reading the stored keys of their days to check every punch in a hash.
+# through the engine's own C interface: inserting the same number of punches;
+# parsing the same log file and inserting its punches; and reading the stored
+# keys of their days to check every punch in a hash.
 #   bench/import_run.sh [PUNCHES]     (default: 1000000)
 # QELVAN_BENCH_BUILD: a build folder to use as it is instead of the release build.
 set -euo pipefail
@@ -34,6 +35,8 @@ for engine in SQLite PostgreSQL; do
   /usr/bin/time -f 'peak memory: %M KB' "$build/bench/bench_import" --punches "$punches" --db "$(db import)" \
     --floor-db "$(db floor)"
   echo "C floor, insert: $("$build/bench/bench_c_floor" --table punches --rows "$punches" --db "$(db cfloor)")"
+  echo "C floor, parse + insert: $("$build/bench/bench_c_floor" --table punches --rows "$punches" --parse \
+    --db "$(db cfloor)")"
   echo "C floor, duplicates: $("$build/bench/bench_c_floor" --table punches --rows "$punches" --duplicates \
     --db "$(db cfloor)")"
 done

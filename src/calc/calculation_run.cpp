@@ -45,11 +45,11 @@ template <typename Work> void parallelFor(size_t n, Work&& work)
 }
 
 // Messages of one phase, kept per person and joined in person order.
-void collect(std::vector<MessageList>& lists, std::vector<TIOErrors>& into)
+void collect(std::vector<MessageList>& lists, RunMessages& into)
 {
     for (MessageList& l : lists) {
         for (const TIOErrors& m : l.items())
-            into.push_back(m);
+            into.add(m);
         l.clear();
     }
 }
@@ -65,6 +65,33 @@ void report(const RunProgress& progress, int percent, const QString& status)
 }
 
 } // namespace
+
+void RunMessages::add(const TIOErrors& m)
+{
+    // A person's messages come together: only the last person is looked at.
+    if (persons_.empty() || persons_.back().id != m.PersonId || persons_.back().code != m.PersonCode
+        || persons_.back().name != m.PersonName)
+        persons_.push_back({m.PersonId, m.PersonCode, m.PersonName});
+    auto found = textIndex_.find(m.Text);
+    if (found == textIndex_.end()) {
+        texts_.push_back(m.Text);
+        found = textIndex_.emplace(texts_.back(), static_cast<uint32_t>(texts_.size() - 1)).first;
+    }
+    entries_.push_back({static_cast<uint32_t>(persons_.size() - 1), m.Day, found->second});
+}
+
+void RunMessages::append(const RunMessages& other)
+{
+    for (size_t i = 0; i < other.size(); ++i)
+        add(other[i]);
+}
+
+TIOErrors RunMessages::operator[](size_t i) const
+{
+    const Entry& e = entries_[i];
+    const Person& p = persons_[e.person];
+    return {p.id, p.code, p.name, e.day, texts_[e.text]};
+}
 
 RunReport CalculatePersons(
     db::Database& db, const RunRequest& request, const std::atomic<bool>& stop, const RunProgress& progress)
@@ -100,7 +127,7 @@ RunReport CalculatePersons(
     const size_t chunk = std::clamp<size_t>(request.personDaysPerChunk / days, 1, kMaxPersonsPerChunk);
 
     // Messages of each phase, joined in phase and then person order.
-    std::vector<TIOErrors> built, paired, computed;
+    RunMessages built, paired, computed;
     db::Transaction tx(db);
     // Two runs must not replace the same rows at once (each would delete
     // before the other's insert and both rows would stay): they take turns.
@@ -191,8 +218,8 @@ RunReport CalculatePersons(
     insert.flush();
     result.rows = insert.written();
     result.messages = std::move(built);
-    result.messages.insert(result.messages.end(), paired.begin(), paired.end());
-    result.messages.insert(result.messages.end(), computed.begin(), computed.end());
+    result.messages.append(paired);
+    result.messages.append(computed);
     if (request.summary) {
         report(progress, 95, kSummaryStatus);
         if (summaryPass && !CalMorkhasiMamooriat(db, s.days, s.scope, &stop)) {

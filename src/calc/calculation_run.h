@@ -7,7 +7,12 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <string>
 #include <functional>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qelvan::db {
@@ -25,8 +30,57 @@ struct RunRequest {
     size_t personDaysPerChunk = 62'000;
 };
 
+// A run's messages in the order they were added. A long period can make
+// millions of them, most alike: each person and each text is kept once.
+class RunMessages {
+public:
+    void add(const TIOErrors& message);
+    void append(const RunMessages& other);
+    size_t size() const { return entries_.size(); }
+    bool empty() const { return entries_.empty(); }
+    TIOErrors operator[](size_t i) const;
+
+    class const_iterator {
+    public:
+        const_iterator(const RunMessages* owner, size_t i)
+            : owner_(owner)
+            , i_(i)
+        {
+        }
+        TIOErrors operator*() const { return (*owner_)[i_]; }
+        const_iterator& operator++()
+        {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const const_iterator& other) const { return i_ == other.i_; }
+
+    private:
+        const RunMessages* owner_;
+        size_t i_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, entries_.size()}; }
+
+private:
+    struct Person {
+        int id = 0;
+        std::string code;
+        std::string name;
+    };
+    struct Entry {
+        uint32_t person;
+        int32_t day;
+        uint32_t text;
+    };
+    std::vector<Person> persons_;
+    std::deque<std::string> texts_; // stable: textIndex_ views them
+    std::unordered_map<std::string_view, uint32_t> textIndex_;
+    std::vector<Entry> entries_;
+};
+
 struct RunReport {
-    std::vector<TIOErrors> messages;
+    RunMessages messages;
     int persons = 0;
     int64_t rows = 0;
     bool stopped = false; // stopped before the results were replaced: the old rows stay

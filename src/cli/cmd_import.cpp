@@ -92,9 +92,12 @@ int runImport(Context& ctx, const QStringList& rawArgs)
     if (!file.open(QIODevice::ReadOnly))
         throw UserError(
             "فايل تخليه خوانده نشد", (args.value("--file") + ": " + file.errorString()).toStdString());
-    const QByteArray content = file.readAll();
-    const punches::LogReadResult read
+    QByteArray content = file.readAll();
+    punches::LogReadResult read
         = punches::ReadLog(std::string_view(content.constData(), content.size()), layout, markers);
+    // The rows own their texts: the file's bytes are not needed any more.
+    content = QByteArray();
+    const size_t readRows = read.rows.size();
 
     if (args.has("--dry-run")) {
         QJsonArray rows;
@@ -123,7 +126,7 @@ int runImport(Context& ctx, const QStringList& rawArgs)
     if (!read.rows.empty()) {
         db::Database database = openDatabase(ctx);
         punches::StoreRequest request;
-        request.rows = read.rows;
+        request.rows = std::move(read.rows); // not copied: a large file's rows are most of the memory
         request.from = from;
         request.to = to;
         request.duplicateWindow = duplicateWindow;
@@ -143,17 +146,16 @@ int runImport(Context& ctx, const QStringList& rawArgs)
     }
 
     if (ctx.json) {
-        ctx.out << QJsonDocument(
-            QJsonObject{{"read", static_cast<int>(read.rows.size())}, {"stored", result.stored},
-                {"duplicates", result.duplicates}, {"failed", result.failed},
-                {"failures", QJsonArray::fromStringList(result.failures)}, {"stopped", result.stopped},
-                {"leaves", result.pass.leaves}, {"missions", result.pass.missions},
-                {"refused", refusedJson(read)}})
+        ctx.out << QJsonDocument(QJsonObject{{"read", static_cast<int>(readRows)}, {"stored", result.stored},
+                                     {"duplicates", result.duplicates}, {"failed", result.failed},
+                                     {"failures", QJsonArray::fromStringList(result.failures)},
+                                     {"stopped", result.stopped}, {"leaves", result.pass.leaves},
+                                     {"missions", result.pass.missions}, {"refused", refusedJson(read)}})
                        .toJson(QJsonDocument::Compact)
                 << '\n';
     } else {
         ctx.out << QString("خوانده شده: %1، ثبت شده: %2، تکراري: %3، ثبت نشده: %4، سطر رد شده: %5")
-                       .arg(read.rows.size())
+                       .arg(readRows)
                        .arg(result.stored)
                        .arg(result.duplicates)
                        .arg(result.failed)
@@ -169,7 +171,7 @@ int runImport(Context& ctx, const QStringList& rawArgs)
     }
     printRefused(ctx, read);
 
-    if (read.rows.empty()) {
+    if (readRows == 0) {
         ctx.err << nothingReadMessage(read) << '\n';
         return kExitFailed;
     }

@@ -11,6 +11,7 @@
 
 #include <future>
 #include <latch>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -380,6 +381,33 @@ TEST_P(CalculationRunTest, StoredFiguresOfAKnownDay)
 }
 
 QELVAN_INSTANTIATE_ENGINES(CalculationRunTest);
+
+// A run keeps each person and text of its messages once: every message still
+// reads back as it was added, in order, whatever repeats and alternates.
+TEST(RunMessages, ReadBackAsAddedAndAppended)
+{
+    const std::vector<TIOErrors> added = {
+        {1, "0001", "Ali", 10, "no day kind"},
+        {1, "0001", "Ali", 11, "no day kind"},
+        {2, "0002", "Sara", 10, "no day kind"},
+        {1, "0001", "Ali", 12, "bad time 08:7"}, // a person again after another
+        {1, "0001", "Ali B.", 12, "no day kind"}, // same id, another name
+        {3, "", "", 0, ""},
+    };
+    RunMessages first, second;
+    for (size_t i = 0; i < added.size(); ++i)
+        (i < 3 ? first : second).add(added[i]);
+    first.append(second);
+    ASSERT_EQ(first.size(), added.size());
+    size_t i = 0;
+    for (const TIOErrors& m : first) {
+        const TIOErrors& want = added[i++];
+        EXPECT_EQ(std::tie(m.PersonId, m.PersonCode, m.PersonName, m.Day, m.Text),
+            std::tie(want.PersonId, want.PersonCode, want.PersonName, want.Day, want.Text))
+            << i;
+    }
+    EXPECT_EQ(i, added.size());
+}
 
 } // namespace
 } // namespace qelvan::calc

@@ -40,7 +40,7 @@ std::optional<WorkSelection> upTo(CommandHost& host, const QString& toDate)
     }
 }
 
-QStringList lines(const std::vector<TIOErrors>& messages)
+QStringList lines(const RunMessages& messages)
 {
     QStringList out;
     for (const TIOErrors& m : messages)

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace qelvan::punches::ui {
 
 namespace {
@@ -318,11 +320,13 @@ void ImportWindow::store()
 {
     if (busy() || !loadedOnce_)
         return;
-    StoreRequest request;
-    request.rows = rows_;
-    request.from = rangeFrom_;
-    request.to = rangeTo_;
-    request.duplicateWindow = window_->text();
+    // One copy of the rows for the job, shared rather than copied again
+    // with the job's function.
+    auto request = std::make_shared<StoreRequest>();
+    request->rows = rows_;
+    request->from = rangeFrom_;
+    request->to = rangeTo_;
+    request->duplicateWindow = window_->text();
     auto result = std::make_shared<StoreResult>();
     delete job_;
     job_ = new shell::BackgroundJob(
@@ -332,7 +336,7 @@ void ImportWindow::store()
                 return static_cast<int>(done * 100 / std::max<int64_t>(total, 1));
             };
             const StoreResult stored = StorePunches(
-                db, request, stop, [&](int64_t done, int64_t total) { progress(percent(done, total), "1"); },
+                db, *request, stop, [&](int64_t done, int64_t total) { progress(percent(done, total), "1"); },
                 [&](int64_t done, int64_t total) { progress(percent(done, total), "2"); });
             return std::function<void()>([result, stored] { *result = stored; });
         },
