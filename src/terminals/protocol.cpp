@@ -146,8 +146,9 @@ Bytes CommKey(uint32_t key, uint16_t session, uint8_t tick)
 
 uint32_t PackTime(const PunchTime& t)
 {
-    return static_cast<uint32_t>(((t.year % 100) * 12 * 31 + (t.month - 1) * 31 + t.day - 1) * 86400
-        + (t.hour * 60 + t.minute) * 60 + t.second);
+    // Days since 2000 times 86,400 passes INT_MAX from 2025 on: count in 64 bits.
+    const int64_t days = static_cast<int64_t>(t.year % 100) * 12 * 31 + (t.month - 1) * 31 + t.day - 1;
+    return static_cast<uint32_t>(days * 86400 + (t.hour * 60 + t.minute) * 60 + t.second);
 }
 
 PunchTime UnpackTime(uint32_t t)
