@@ -136,7 +136,9 @@ TEST_P(TerminalDbTest, NewDownloadsTakeOnlyWhatCameAfterTheLastOne)
             EXPECT_EQ(got.status, 0) << got.err.toStdString();
             EXPECT_TRUE(got.out.contains("خوانده شده: 3، ثبت شده: 3")) << got.out.toStdString();
             // The password is never printed.
-            EXPECT_FALSE(cli({"terminal", "list"}).out.contains("31\n"));
+            // (No field is 31; the port the emulator picked may end in 31.)
+            for (const QString& line : cli({"terminal", "list"}).out.split('\n'))
+                EXPECT_FALSE(line.split('\t').contains("31")) << line.toStdString();
         }
         {
             // The terminal now holds two more punches.
