@@ -280,7 +280,8 @@ std::vector<TableDef> buildTables()
     {
         // The last punch downloaded from each terminal: the next "new punches"
         // download starts after it.
-        TableDef lastPunch = table("Tbl_DeviceLastPunch", {notNull(Int("DEVICEID")), VarChar("LastPunch", 19)});
+        TableDef lastPunch
+            = table("Tbl_DeviceLastPunch", {notNull(Int("DEVICEID")), VarChar("LastPunch", 19)});
         lastPunch.primaryKey = {"DEVICEID"};
         t.push_back(lastPunch);
     }

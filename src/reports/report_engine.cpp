@@ -103,8 +103,8 @@ QString formatted(const Value& v, const QString& kind, const QString& format)
         const double d = v.value.toDouble(&ok);
         if (!ok || v.value.isNull())
             return RuleText(v.value, v.rule);
-        static const QRegularExpression spec("%(-?\\d*)(?:\\.(\\d+))?([dfgnm])");
-        const QRegularExpressionMatch m = spec.match(format);
+        static const QRegularExpression pattern("%(-?\\d*)(?:\\.(\\d+))?([dfgnm])");
+        const QRegularExpressionMatch m = pattern.match(format);
         if (!m.hasMatch())
             return RuleText(v.value, v.rule);
         const int precision = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();

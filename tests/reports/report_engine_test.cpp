@@ -134,10 +134,9 @@ TEST(ReportTemplateReading, WhatIsNotSupportedIsListedAndTheRestPrints)
     const QString text = render(groupedTemplate(297, extra), data, &warnings);
     EXPECT_TRUE(text.contains("کارت 1\n1 | 1 | 1:0\n")) << text.toStdString();
     EXPECT_TRUE(text.contains("\n  پيدا\n")) << text.toStdString();
-    for (const char* expected :
-        {"موضوع پشتيباني نشده: TfrxChartView (Chart1)", "موضوع پشتيباني نشده: TfrxBarCodeView (Bar)",
-            "ويژگي پشتيباني نشده: Rotation در Shown", "عبارت پشتيباني نشده: [IIF(1,2,3)]",
-            "داده ناشناخته: Nothing"})
+    for (const char* expected : {"موضوع پشتيباني نشده: TfrxChartView (Chart1)",
+             "موضوع پشتيباني نشده: TfrxBarCodeView (Bar)", "ويژگي پشتيباني نشده: Rotation در Shown",
+             "عبارت پشتيباني نشده: [IIF(1,2,3)]", "داده ناشناخته: Nothing"})
         EXPECT_TRUE(warnings.contains(expected)) << expected << "\n" << warnings.join("\n").toStdString();
 }
 
