@@ -209,12 +209,18 @@ QList<LeaveRecordRow> LoadRecords(db::Database& db, RecordTable table, const cal
 
 KindTotals TotalsByKind(const QList<LeaveRecordRow>& records, int personId)
 {
-    KindTotals totals;
+    return TotalsByPerson(records).value(personId);
+}
+
+QHash<int, KindTotals> TotalsByPerson(const QList<LeaveRecordRow>& records)
+{
+    QHash<int, KindTotals> totals;
     for (const LeaveRecordRow& r : records) {
-        if (r.personId != personId || r.kindId < 1 || r.kindId > 3)
+        KindTotals& t = totals[r.personId];
+        if (r.kindId < 1 || r.kindId > 3)
             continue;
-        totals.days[r.kindId - 1] += r.days;
-        totals.minutes[r.kindId - 1] += r.minutes;
+        t.days[r.kindId - 1] += r.days;
+        t.minutes[r.kindId - 1] += r.minutes;
     }
     return totals;
 }

@@ -2,6 +2,7 @@
 
 #include "calc/work_selection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -83,6 +84,8 @@ struct KindTotals {
     std::array<long long, 3> minutes{};
 };
 KindTotals TotalsByKind(const QList<LeaveRecordRow>& records, int personId);
+// The same for every person of the records, in one pass.
+QHash<int, KindTotals> TotalsByPerson(const QList<LeaveRecordRow>& records);
 
 // One person's use of one leave kind over a range.
 struct PersonKindUse {

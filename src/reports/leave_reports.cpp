@@ -41,11 +41,9 @@ Dataset recordList(db::Database& db, const calc::WorkSelection& selection, bool 
     for (int k = 1; k <= kinds; ++k)
         columns << QString("Days%1").arg(k) << QString("Hours%1").arg(k);
     Dataset d(leave ? "LeaveDetail" : "MissionDetail", columns);
-    QHash<int, KindTotals> totals;
+    const QHash<int, KindTotals> totals = TotalsByPerson(records);
     for (const LeaveRecordRow& r : records) {
-        if (!totals.contains(r.personId))
-            totals.insert(r.personId, TotalsByKind(records, r.personId));
-        const KindTotals& t = totals[r.personId];
+        const KindTotals t = totals.value(r.personId);
         QVariantList row = {r.personId, r.personCode, r.firstName, r.lastName, r.kindName, r.fromDate,
             r.toDate, r.fromTime, r.toTime, r.typeText(), r.hourly ? QString() : dayCount(r.days), r.remarks};
         for (int k = 0; k < kinds; ++k)
@@ -62,13 +60,14 @@ Dataset summary(db::Database& db, const calc::WorkSelection& selection)
     Dataset d("LeaveSummary",
         {"RowNo", "PERSONELSID", "PERSONELSFIRSTNAME", "PERSONELSLASTNAMES", "Days1", "Hours1", "Days2",
             "Hours2", "Days3", "Hours3"});
+    const QHash<int, KindTotals> totals = TotalsByPerson(records);
     int rowNo = 0;
     int person = -1;
     for (const LeaveRecordRow& r : records) {
         if (r.personId == person)
             continue;
         person = r.personId;
-        const KindTotals t = TotalsByKind(records, person);
+        const KindTotals t = totals.value(person);
         QVariantList row = {++rowNo, r.personId, r.firstName, r.lastName};
         for (int k = 0; k < 3; ++k)
             row << dayCount(t.days[k]) << HourMinuteText(t.minutes[k]);
