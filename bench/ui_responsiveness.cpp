@@ -5,9 +5,9 @@
 
 #include "db/database.h"
 #include "db/users.h"
-#include "shell/ui/application.h"
-#include "shell/ui/jalali_date_edit.h"
-#include "shell/ui/main_window.h"
+#include "desktop/main_window.h"
+#include "forms/application_style.h"
+#include "forms/jalali_date_edit.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,7 +21,7 @@ using namespace qelvan;
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    shell::ui::SetUpApplication(app);
+    forms::SetUpApplication(app);
     const QStringList args = app.arguments();
     auto argument = [&](const QString& name, const QString& fallback) {
         const qsizetype at = args.indexOf(name);
@@ -30,12 +30,11 @@ int main(int argc, char* argv[])
     db::AppUser user;
     user.loginName = "bench";
     user.rights.fill(true);
-    shell::ui::MainWindow window(db::Endpoint::parse(argument("--db", "")), user);
+    desktop::MainWindow window(db::Endpoint::parse(argument("--db", "")), user);
     window.quietMessages = true;
     window.show();
-    window.findChild<shell::ui::JalaliDateEdit*>("txtFromDate")
-        ->setMaskedText(argument("--from", "1403/07/01"));
-    window.findChild<shell::ui::JalaliDateEdit*>("txtToDate")->setMaskedText(argument("--to", "1403/07/30"));
+    window.findChild<forms::JalaliDateEdit*>("txtFromDate")->setMaskedText(argument("--from", "1403/07/01"));
+    window.findChild<forms::JalaliDateEdit*>("txtToDate")->setMaskedText(argument("--to", "1403/07/30"));
     const int stopAfter = argument("--stop-after", "0").toInt();
 
     QElapsedTimer clock;
@@ -49,7 +48,7 @@ int main(int argc, char* argv[])
     });
     QEventLoop loop;
     qint64 stopAsked = -1;
-    QObject::connect(&window, &shell::ui::MainWindow::jobFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&window, &desktop::MainWindow::jobFinished, &loop, &QEventLoop::quit);
     clock.start();
     ticker.start(20);
     window.findChild<QPushButton*>("LblCalcAllPerson")->click();

@@ -1,6 +1,6 @@
-#include "shell/ui/application.h"
+#include "desktop/application.h"
 
 int main(int argc, char* argv[])
 {
-    return qelvan::shell::ui::RunDesktop(argc, argv);
+    return qelvan::desktop::RunDesktop(argc, argv);
 }

@@ -71,13 +71,13 @@ int runCalendar(Context& ctx, const QStringList& rawArgs)
     if (action == "add" && p.size() == 1) {
         if (!args.hasValue("--year"))
             throw UsageError{"سال تقويم را با --year بدهيد"};
-        masterdata::Record r{{"CALENDERMASTERYEAR", args.value("--year")},
+        services::Record r{{"CALENDERMASTERYEAR", args.value("--year")},
             {"CALENDERMASTERNAME", args.value("--name")}, {"FIRSTDAY", args.value("--first-day")}};
         ctx.out << service.save(r, true).toInt() << '\n';
         return kExitOk;
     }
     if (action == "update" && p.size() == 2) {
-        masterdata::Record r = RowWithKey(service, PositiveId(p[1]));
+        services::Record r = RowWithKey(service, PositiveId(p[1]));
         if (args.hasValue("--name"))
             r.insert("CALENDERMASTERNAME", args.value("--name"));
         if (args.hasValue("--first-day"))
@@ -121,7 +121,7 @@ int runCalendar(Context& ctx, const QStringList& rawArgs)
 int listDayKinds(Context& ctx, masterdata::DayKindService& service)
 {
     QJsonArray rows;
-    for (const masterdata::Record& r : service.load()) {
+    for (const services::Record& r : service.load()) {
         if (ctx.json)
             rows.append(
                 QJsonObject{{"id", r.value("DayKindID").toInt()}, {"name", r.value("DayKindText").toString()},
@@ -148,7 +148,7 @@ int runDayKind(Context& ctx, const QStringList& rawArgs)
     if (action == "add" && p.size() == 1) {
         if (!args.hasValue("--id"))
             throw UsageError{"ترتيب نوع روز را با --id بدهيد"};
-        masterdata::Record r{{"DayKindID", args.value("--id")}, {"DayKindText", args.value("--name")},
+        services::Record r{{"DayKindID", args.value("--id")}, {"DayKindText", args.value("--name")},
             {"Holiday", args.has("--holiday")}, {"Color", args.value("--color", "0")}};
         service.save(r, true);
         return SaidStored(ctx, args.value("--id"));
@@ -158,7 +158,7 @@ int runDayKind(Context& ctx, const QStringList& rawArgs)
         const int id = p[1].toInt(&ok);
         if (!ok || id < 0)
             throw UsageError{"ترتيب نوع روز بايد عدد باشد: " + p[1]};
-        masterdata::Record r = RowWithKey(service, id);
+        services::Record r = RowWithKey(service, id);
         if (action == "delete") {
             RequireConfirmation(args);
             service.remove(id);

@@ -61,12 +61,12 @@ int runExport(Context& ctx, const QStringList& rawArgs)
     return kExitOk;
 }
 
-int listLayout(Context& ctx, masterdata::TableService& service, const QStringList& shown)
+int listLayout(Context& ctx, services::TableService& service, const QStringList& shown)
 {
-    const QList<masterdata::Record> rows = service.load();
+    const QList<services::Record> rows = service.load();
     if (ctx.json) {
         QJsonArray all;
-        for (const masterdata::Record& r : rows)
+        for (const services::Record& r : rows)
             all.append(QJsonObject::fromVariantMap(r));
         ctx.out << QJsonDocument(all).toJson(QJsonDocument::Compact) << '\n';
         return kExitOk;
@@ -74,7 +74,7 @@ int listLayout(Context& ctx, masterdata::TableService& service, const QStringLis
     const QString key = service.table().key;
     if (!ctx.quiet)
         ctx.out << key << '\t' << shown.join('\t') << '\n';
-    for (const masterdata::Record& r : rows) {
+    for (const services::Record& r : rows) {
         QStringList line{r.value(key).toString()};
         for (const QString& c : shown)
             line << r.value(c).toString();
@@ -92,7 +92,7 @@ int runFormat(Context& ctx, const QStringList& rawArgs)
         throw UsageError{};
     db::Database database = openDatabase(ctx);
     const bool summary = p[0] == "summary";
-    std::unique_ptr<masterdata::TableService> service;
+    std::unique_ptr<services::TableService> service;
     if (summary)
         service = std::make_unique<exports::SummaryLayoutService>(database);
     else
@@ -107,7 +107,7 @@ int runFormat(Context& ctx, const QStringList& rawArgs)
         return RemoveRow(ctx, args, *service, p[2]);
     if (verb != "add" || p.size() != 2)
         throw UsageError{};
-    masterdata::Record r;
+    services::Record r;
     if (summary) {
         const QString align = args.value("--align", "right");
         const QString format = args.value("--format", "minutes");

@@ -30,7 +30,7 @@ int addRecord(Context& ctx, masterdata::AbsenceRecordService& service, const Arg
     if (!ok)
         throw UsageError{"--kind بايد شناسه عددي نوع باشد"};
     const QString from = dateArgument(args, "--from");
-    masterdata::Record r{{"PERSONELSID", service.personByCode(args.value("--person"))},
+    services::Record r{{"PERSONELSID", service.personByCode(args.value("--person"))},
         {service.kind().kindColumn, kind}, {"MAMORYATFROMDATE", from},
         {"MAMORYATTODATE", args.hasValue("--to") ? dateArgument(args, "--to") : from},
         {"MAMORYATFROMH", args.value("--from-time")}, {"MAMORYATTOH", args.value("--to-time")},
@@ -62,7 +62,7 @@ int listRecords(Context& ctx, masterdata::AbsenceRecordService& service, const A
     }
     const QString kasr = service.kind().kasrColumn;
     QJsonArray rows;
-    for (const masterdata::Record& r : service.list(person, from, to)) {
+    for (const services::Record& r : service.list(person, from, to)) {
         const bool hourly = r.value("IsHour").toInt() == 1;
         if (ctx.json) {
             rows.append(QJsonObject{{"id", r.value("MAMORYATID").toInt()},

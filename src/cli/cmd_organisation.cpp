@@ -35,7 +35,7 @@ int runOrganisation(Context& ctx, const QStringList& rawArgs)
         throw UsageError{};
     db::Database database = openDatabase(ctx);
     masterdata::OrganisationProfileService service(database);
-    masterdata::Record r = service.current();
+    services::Record r = service.current();
     if (action == "show") {
         const int logo = int(r.value("Logo").toByteArray().size());
         if (ctx.json) {
@@ -79,7 +79,7 @@ int runGroup(Context& ctx, const QStringList& rawArgs)
     masterdata::GroupService service(database);
     if (action == "list" && p.size() <= 1) {
         QJsonArray rows;
-        for (const masterdata::Record& r : service.load()) {
+        for (const services::Record& r : service.load()) {
             if (ctx.json)
                 rows.append(QJsonObject{{"id", r.value("GROUPSID").toInt()},
                     {"code", r.value("GROUPSCODE").toString()}, {"name", r.value("GROUPSNAME").toString()},
@@ -96,7 +96,7 @@ int runGroup(Context& ctx, const QStringList& rawArgs)
     }
     const bool adding = action == "add" && p.size() == 1;
     if (adding || (action == "update" && p.size() == 2)) {
-        masterdata::Record r = adding ? masterdata::Record{} : RowWithKey(service, PositiveId(p[1]));
+        services::Record r = adding ? services::Record{} : RowWithKey(service, PositiveId(p[1]));
         if (args.hasValue("--name") || adding)
             r.insert("GROUPSNAME", args.value("--name"));
         if (args.hasValue("--code") || adding)
@@ -122,9 +122,9 @@ int runProvince(Context& ctx, const QStringList& rawArgs)
     masterdata::ProvinceService service(database);
     if (action == "list" && p.size() <= 1) {
         QJsonArray rows;
-        for (const masterdata::Record& r : service.load()) {
+        for (const services::Record& r : service.load()) {
             QStringList cities;
-            for (const masterdata::Record& c : service.loadDetails(r.value("IOOSTANID")))
+            for (const services::Record& c : service.loadDetails(r.value("IOOSTANID")))
                 cities << c.value("IOSHAHRNAME").toString();
             if (ctx.json)
                 rows.append(QJsonObject{{"id", r.value("IOOSTANID").toInt()},
@@ -140,16 +140,16 @@ int runProvince(Context& ctx, const QStringList& rawArgs)
     }
     const bool adding = action == "add" && p.size() == 1;
     if (adding || (action == "update" && p.size() == 2)) {
-        masterdata::Record r = adding ? masterdata::Record{} : RowWithKey(service, PositiveId(p[1]));
-        QList<masterdata::Record> cities
-            = adding ? QList<masterdata::Record>{} : service.loadDetails(r.value("IOOSTANID"));
+        services::Record r = adding ? services::Record{} : RowWithKey(service, PositiveId(p[1]));
+        QList<services::Record> cities
+            = adding ? QList<services::Record>{} : service.loadDetails(r.value("IOOSTANID"));
         if (args.hasValue("--name") || adding)
             r.insert("IOOSTANNAME", args.value("--name"));
         const QStringList gone = args.values("--remove-city");
         cities.removeIf(
-            [&](const masterdata::Record& c) { return gone.contains(c.value("IOSHAHRNAME").toString()); });
+            [&](const services::Record& c) { return gone.contains(c.value("IOSHAHRNAME").toString()); });
         for (const QString& city : args.values("--city"))
-            cities << masterdata::Record{{"IOSHAHRNAME", city}};
+            cities << services::Record{{"IOSHAHRNAME", city}};
         const QVariant key = service.save(r, cities, adding);
         return SaidStored(ctx, key);
     }

@@ -51,7 +51,7 @@ int runPayroll(Context& ctx, const QStringList& rawArgs)
     return kExitOk;
 }
 
-std::unique_ptr<masterdata::TableService> tableService(db::Database& db, const QString& name)
+std::unique_ptr<services::TableService> tableService(db::Database& db, const QString& name)
 {
     if (name == "items")
         return std::make_unique<payroll::ItemService>(db);
@@ -67,7 +67,7 @@ std::unique_ptr<masterdata::TableService> tableService(db::Database& db, const Q
 }
 
 // COLUMN=VALUE pairs of the table's columns.
-void setColumns(masterdata::Record& record, const masterdata::TableService& service, const QStringList& pairs)
+void setColumns(services::Record& record, const services::TableService& service, const QStringList& pairs)
 {
     for (const QString& pair : pairs) {
         const qsizetype eq = pair.indexOf('=');
@@ -86,7 +86,7 @@ int runPayrollTable(Context& ctx, const QStringList& rawArgs)
     if (p.isEmpty())
         throw UsageError{};
     db::Database database = openDatabase(ctx);
-    std::unique_ptr<masterdata::TableService> service = tableService(database, p[0]);
+    std::unique_ptr<services::TableService> service = tableService(database, p[0]);
     if (auto* own = dynamic_cast<payroll::PersonRowsService*>(service.get())) {
         if (!args.hasValue("--person"))
             throw UsageError{"شخص را با --person بدهيد"};
@@ -98,7 +98,7 @@ int runPayrollTable(Context& ctx, const QStringList& rawArgs)
         QJsonArray rows;
         if (!ctx.json)
             ctx.out << columns.join('\t') << '\n';
-        for (const masterdata::Record& r : service->load()) {
+        for (const services::Record& r : service->load()) {
             if (ctx.json) {
                 rows.append(QJsonObject::fromVariantMap(r));
                 continue;
@@ -113,12 +113,12 @@ int runPayrollTable(Context& ctx, const QStringList& rawArgs)
         return kExitOk;
     }
     if (action == "add" && p.size() >= 2) {
-        masterdata::Record r;
+        services::Record r;
         setColumns(r, *service, p.mid(2));
         return SaidStored(ctx, service->save(r, true));
     }
     if (action == "update" && p.size() >= 3) {
-        masterdata::Record r = RowWithKey(*service, PositiveId(p[2]));
+        services::Record r = RowWithKey(*service, PositiveId(p[2]));
         setColumns(r, *service, p.mid(3));
         service->save(r, false);
         return SaidStored(ctx, p[2]);

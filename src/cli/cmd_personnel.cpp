@@ -20,7 +20,7 @@ int listPersonnel(Context& ctx, db::Database& database)
 {
     masterdata::PersonnelService service(database, {});
     QJsonArray rows;
-    for (const masterdata::Record& r : service.load()) {
+    for (const services::Record& r : service.load()) {
         const int shift = r.value(masterdata::kShiftField).toInt();
         if (ctx.json)
             rows.append(QJsonObject{{"id", r.value("PERSONELSID").toInt()},

@@ -23,7 +23,7 @@ int addPunch(Context& ctx, punches::PunchService& service, const Arguments& args
     const QString card = service.cardOf(args.value("--person"));
     if (card.isEmpty())
         throw UserError(punches::kNoCardMessage, args.value("--person").toStdString());
-    masterdata::Record r{{"CARDNO", card}, {"SETIOMODE", mode.toInt()},
+    services::Record r{{"CARDNO", card}, {"SETIOMODE", mode.toInt()},
         {"IOSDATE", calc::DayRange{calc::ParseDay(args.value("--date")), 0}.firstText()},
         {"IOTIME", args.value("--time")}};
     const QVariant key = service.save(r, true);
@@ -51,7 +51,7 @@ int listPunches(Context& ctx, db::Database& database, const Arguments& args)
             throw UserError(masterdata::kNoPersonMessage, args.value("--person").toStdString());
     }
     QJsonArray rows;
-    for (const masterdata::Record& r : service.list(card)) {
+    for (const services::Record& r : service.list(card)) {
         if (ctx.json)
             rows.append(QJsonObject{{"id", r.value("FILERECORDID").toLongLong()},
                 {"card", r.value("CARDNO").toString()}, {"name", r.value("PersonName").toString()},

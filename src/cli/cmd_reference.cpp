@@ -15,7 +15,7 @@ int printRows(Context& ctx, masterdata::CodeNameService& service)
 {
     const masterdata::ReferenceList& list = service.list();
     QJsonArray rows;
-    for (const masterdata::Record& r : service.load()) {
+    for (const services::Record& r : service.load()) {
         const QString code = list.code.isEmpty() ? QString() : r.value(list.code).toString();
         if (ctx.json)
             rows.append(QJsonObject{
@@ -48,14 +48,14 @@ int runReference(Context& ctx, const QStringList& rawArgs)
     if (action == "list" && p.size() <= 2)
         return printRows(ctx, service);
     if (action == "add" && p.size() == 2) {
-        masterdata::Record r{{list->name, args.value("--name")}};
+        services::Record r{{list->name, args.value("--name")}};
         if (!list->code.isEmpty())
             r.insert(list->code, args.value("--code"));
         const QVariant key = service.save(r, true);
         return SaidStored(ctx, key);
     }
     if (action == "update" && p.size() == 3) {
-        masterdata::Record r = RowWithKey(service, PositiveId(p[2]));
+        services::Record r = RowWithKey(service, PositiveId(p[2]));
         if (args.hasValue("--name"))
             r.insert(list->name, args.value("--name"));
         if (args.hasValue("--code") && !list->code.isEmpty())

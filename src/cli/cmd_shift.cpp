@@ -19,7 +19,7 @@ void printJson(Context& ctx, const QJsonValue& value)
             << '\n';
 }
 
-QJsonObject asJson(const masterdata::Record& r)
+QJsonObject asJson(const services::Record& r)
 {
     QJsonObject o;
     for (auto i = r.begin(); i != r.end(); ++i)
@@ -35,8 +35,7 @@ int shiftNumber(const Arguments& args)
 }
 
 // COLUMN=VALUE of --set, for the header columns the shift window edits.
-void applySettings(
-    masterdata::Record& r, const masterdata::ShiftService& service, const QStringList& settings)
+void applySettings(services::Record& r, const masterdata::ShiftService& service, const QStringList& settings)
 {
     for (const QString& s : settings) {
         const qsizetype eq = s.indexOf('=');
@@ -61,12 +60,12 @@ int runShift(Context& ctx, const QStringList& rawArgs)
     masterdata::ShiftService service(database);
     if (action == "list" && p.size() <= 1) {
         QJsonArray rows;
-        for (const masterdata::Record& r : service.load()) {
+        for (const services::Record& r : service.load()) {
             const auto details = service.loadDetails(r.value("SHIFT_NO"));
             if (ctx.json) {
                 QJsonObject o = asJson(r);
                 QJsonArray times;
-                for (const masterdata::Record& d : details)
+                for (const services::Record& d : details)
                     times.append(asJson(d));
                 o.insert("rows", times);
                 rows.append(o);
@@ -82,10 +81,8 @@ int runShift(Context& ctx, const QStringList& rawArgs)
     const bool adding = action == "add" && p.size() == 2;
     if (adding || (action == "update" && p.size() == 2)) {
         const int number = PositiveId(p[1]);
-        masterdata::Record r
-            = adding ? masterdata::Record{{"SHIFT_NO", number}} : RowWithKey(service, number);
-        QList<masterdata::Record> details
-            = adding ? QList<masterdata::Record>{} : service.loadDetails(number);
+        services::Record r = adding ? services::Record{{"SHIFT_NO", number}} : RowWithKey(service, number);
+        QList<services::Record> details = adding ? QList<services::Record>{} : service.loadDetails(number);
         if (args.hasValue("--name"))
             r.insert("DESCRIPT", args.value("--name"));
         if (args.hasValue("--calendar"))
@@ -100,7 +97,7 @@ int runShift(Context& ctx, const QStringList& rawArgs)
             const QStringList parts = row.split(',');
             if (parts.size() < 2 || parts.size() > rowColumns.size())
                 throw UsageError{"رديف ساعات شيفت اشتباه است: " + row};
-            masterdata::Record d;
+            services::Record d;
             for (qsizetype i = 0; i < parts.size(); ++i)
                 d.insert(rowColumns[i], parts[i]);
             details << d;
@@ -127,7 +124,7 @@ int runBand(Context& ctx, const QStringList& rawArgs)
     masterdata::BandService service(database, shift);
     if (action == "list" && p.size() <= 1) {
         QJsonArray rows;
-        for (const masterdata::Record& r : service.load()) {
+        for (const services::Record& r : service.load()) {
             if (ctx.json)
                 rows.append(asJson(r));
             else
@@ -142,7 +139,7 @@ int runBand(Context& ctx, const QStringList& rawArgs)
         return kExitOk;
     }
     if (action == "add" && p.size() == 1) {
-        masterdata::Record r{{"Type", args.value("--type")}, {"Zarib", args.value("--zarib")},
+        services::Record r{{"Type", args.value("--type")}, {"Zarib", args.value("--zarib")},
             {"minT", args.value("--from")}, {"maxT", args.value("--to")}, {"Const", args.value("--const")},
             {"IsPelekani", args.has("--stepwise") ? 1 : 0}, {"tozih", args.value("--note")}};
         return SaidStored(ctx, service.save(r, true));
@@ -164,7 +161,7 @@ int runShiftDay(Context& ctx, const QStringList& rawArgs)
     masterdata::ShiftDayService service(database, PositiveId(args.value("--person")));
     if (action == "list" && p.size() <= 1) {
         QJsonArray rows;
-        for (const masterdata::Record& r : service.load()) {
+        for (const services::Record& r : service.load()) {
             if (ctx.json)
                 rows.append(asJson(r));
             else
@@ -177,7 +174,7 @@ int runShiftDay(Context& ctx, const QStringList& rawArgs)
         return kExitOk;
     }
     if (action == "add" && p.size() == 1) {
-        masterdata::Record r{{masterdata::kDayDateField, args.value("--date")},
+        services::Record r{{masterdata::kDayDateField, args.value("--date")},
             {"ShiftMasterId", args.value("--shift")}, {"Tozih", args.value("--note")}};
         return SaidStored(ctx, service.save(r, true));
     }

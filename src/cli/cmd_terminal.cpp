@@ -62,7 +62,7 @@ int runAdd(Context& ctx, const QStringList& rawArgs)
             throw UsageError{QString("%1 بايد عدد باشد: %2").arg(option, args.value(option))};
         return n;
     };
-    masterdata::Record r;
+    services::Record r;
     r.insert("DEVICENAME", args.value("--name"));
     r.insert("DEVICETYPE", args.value("--type"));
     r.insert("DEVICENMBER", number("--number"));

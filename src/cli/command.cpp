@@ -67,9 +67,9 @@ int PositiveId(const QString& text)
     return id;
 }
 
-masterdata::Record RowWithKey(const masterdata::TableService& service, const QVariant& key)
+services::Record RowWithKey(const services::TableService& service, const QVariant& key)
 {
-    for (const masterdata::Record& r : service.load())
+    for (const services::Record& r : service.load())
         if (r.value(service.table().key).toString() == key.toString())
             return r;
     throw UserError("رديفي با اين شناسه وجود ندارد", key.toString().toStdString());
@@ -81,7 +81,7 @@ void RequireConfirmation(const Arguments& args)
         throw UsageError{"حذف را با --yes تاييد کنيد"};
 }
 
-int RemoveRow(Context& ctx, const Arguments& args, masterdata::TableService& service, const QString& id)
+int RemoveRow(Context& ctx, const Arguments& args, services::TableService& service, const QString& id)
 {
     RequireConfirmation(args);
     const int key = PositiveId(id);

@@ -6,7 +6,7 @@
 
 #include "calc/work_selection.h"
 #include "db/database.h"
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 #include <functional>
 #include <vector>
@@ -83,11 +83,11 @@ void WriteTemplateReport(Context& ctx, db::Database& database, const reports::Re
 // An id typed on the command line: a positive number, else a UsageError.
 int PositiveId(const QString& text);
 // The stored row of a service with this key; a UserError when there is none.
-masterdata::Record RowWithKey(const masterdata::TableService& service, const QVariant& key);
+services::Record RowWithKey(const services::TableService& service, const QVariant& key);
 // Asks for --yes before a removal.
 void RequireConfirmation(const Arguments& args);
 // "delete ID --yes" of a service's rows: checks, removes and says so.
-int RemoveRow(Context& ctx, const Arguments& args, masterdata::TableService& service, const QString& id);
+int RemoveRow(Context& ctx, const Arguments& args, services::TableService& service, const QString& id);
 // Says that a row was stored, unless --quiet.
 int SaidStored(Context& ctx, const QVariant& key);
 

@@ -9,7 +9,7 @@ namespace qelvan::exports {
 
 namespace {
 
-using masterdata::Record;
+using services::Record;
 
 int intOf(const QVariant& v)
 {
@@ -132,12 +132,12 @@ void SummaryLayoutService::check(Record& record, bool)
     for (const SummarySource& s : SummarySources())
         known |= name == s.fldName;
     if (!known)
-        throw masterdata::FieldRefusal("fldName", "فيلد محاسباتي را از ليست انتخاب نماييد");
+        throw services::FieldRefusal("fldName", "فيلد محاسباتي را از ليست انتخاب نماييد");
     record.insert("fldName", name);
     if (!typedNumber(record.value("ColNo"), 1 << 30))
-        throw masterdata::FieldRefusal("ColNo", "شماره ستون را تعيين نماييد");
+        throw services::FieldRefusal("ColNo", "شماره ستون را تعيين نماييد");
     if (!typedNumber(record.value("fldLen"), 1 << 16))
-        throw masterdata::FieldRefusal("fldLen", "طول ستون را به صورت عدد تعيين نماييد");
+        throw services::FieldRefusal("fldLen", "طول ستون را به صورت عدد تعيين نماييد");
     for (const char* c : {"ColNo", "fldLen"})
         record.insert(c, typedNumber(record.value(c), 1 << 30).value());
     record.insert("Align", intOf(record.value("Align")) == 1 ? 1 : 0);
@@ -157,13 +157,13 @@ void PunchLayoutService::check(Record& record, bool)
 {
     const PunchKind* kind = FindPunchKind(record.value("FieldName").toString());
     if (!kind)
-        throw masterdata::FieldRefusal("FieldName", kNoKindMessage);
+        throw services::FieldRefusal("FieldName", kNoKindMessage);
     const auto row = typedNumber(record.value("Row"), 255);
     if (!row)
-        throw masterdata::FieldRefusal("Row", kNoRowMessage);
+        throw services::FieldRefusal("Row", kNoRowMessage);
     const auto space = typedNumber(record.value("Space"), 255);
     if (!space)
-        throw masterdata::FieldRefusal("Space", kNoSpaceMessage);
+        throw services::FieldRefusal("Space", kNoSpaceMessage);
     record.insert("Row", *row);
     record.insert("Space", *space);
     record.insert("FieldName", kind->code);

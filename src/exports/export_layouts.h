@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 #include <QList>
 #include <QString>
@@ -65,24 +65,24 @@ struct PunchColumn {
 QList<PunchColumn> LoadPunchLayout(db::Database& db);
 
 // The summary layout's rows: the source must be one of the list.
-class SummaryLayoutService : public masterdata::TableService {
+class SummaryLayoutService : public services::TableService {
 public:
     explicit SummaryLayoutService(db::Database& db);
 
 protected:
-    void check(masterdata::Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 };
 
 // The punch layout's rows. The save checks a kind, a row and a width, in
 // that order, then fills FieldName, FieldText and FormatNo from the kind and
 // the format typed or chosen (FormatNo is the chosen format's index in the
 // kind's list; a typed value leaves it as it was, 0 for a new row).
-class PunchLayoutService : public masterdata::TableService {
+class PunchLayoutService : public services::TableService {
 public:
     explicit PunchLayoutService(db::Database& db);
 
 protected:
-    void check(masterdata::Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 };
 
 } // namespace qelvan::exports

@@ -3,9 +3,9 @@
 #include "calendar/date_time_value.h"
 #include "calendar/jalali_day_number.h"
 #include "core/clock_time.h"
+#include "core/code_page.h"
 #include "core/user_error.h"
 #include "db/database.h"
-#include "punches/code_page.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -169,7 +169,7 @@ QByteArray linesInCp1256(const QStringList& lines)
     QString text;
     for (const QString& line : lines)
         text += line + "\r\n";
-    return punches::EncodeCp1256(text);
+    return EncodeCp1256(text);
 }
 
 } // namespace

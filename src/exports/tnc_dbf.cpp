@@ -1,9 +1,9 @@
 #include "exports/tnc_dbf.h"
 
+#include "core/code_page.h"
 #include "core/user_error.h"
 #include "exports/replace_file.h"
 #include "exports/text_export.h"
-#include "punches/code_page.h"
 #include "reports/report_data.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ struct DbfCloser {
 // (every character of the code page is one byte).
 QByteArray cut(const QString& text, int width)
 {
-    return punches::EncodeCp1256(text.trimmed()).left(width);
+    return EncodeCp1256(text.trimmed()).left(width);
 }
 
 [[noreturn]] void failed(const QString& path, const char* what)

@@ -12,9 +12,9 @@ namespace qelvan::masterdata {
 
 namespace {
 
-StoredTable dayKindTable()
+services::StoredTable dayKindTable()
 {
-    StoredTable t{"IODAYKINDS", "DayKindID", {"DayKindText", "Holiday", "Color"}, {}};
+    services::StoredTable t{"IODAYKINDS", "DayKindID", {"DayKindText", "Holiday", "Color"}, {}};
     t.keyTyped = true;
     return t;
 }
@@ -87,11 +87,11 @@ const QStringList& FirstDayNames()
 }
 
 DayKindService::DayKindService(db::Database& db)
-    : TableService(db, dayKindTable())
+    : services::TableService(db, dayKindTable())
 {
 }
 
-void DayKindService::check(Record& record, bool isNew)
+void DayKindService::check(services::Record& record, bool isNew)
 {
     bool ok = false;
     const int id = record.value("DayKindID").toString().trimmed().toInt(&ok);
@@ -128,13 +128,13 @@ int CalendarYear(const QString& typed)
 }
 
 CalendarService::CalendarService(db::Database& db)
-    : TableService(db,
+    : services::TableService(db,
         {"IOCALENDERMASTER", "CALENDERMASTERID", {"CALENDERMASTERYEAR", "CALENDERMASTERNAME", "FIRSTDAY"},
             "CALENDERMASTERYEAR, CALENDERMASTERID"})
 {
 }
 
-void CalendarService::beforeSave(const Record&, bool isNew)
+void CalendarService::beforeSave(const services::Record&, bool isNew)
 {
     // The days of a new year must land with their header or not at all; inside
     // someone else's transaction that cannot be promised.
@@ -142,11 +142,11 @@ void CalendarService::beforeSave(const Record&, bool isNew)
         throw UserError(kCalendarBusyMessage);
 }
 
-void CalendarService::check(Record& record, bool isNew)
+void CalendarService::check(services::Record& record, bool isNew)
 {
     const int year = CalendarYear(record.value("CALENDERMASTERYEAR").toString());
     if (!isNew && year != storedYear(database(), record.value("CALENDERMASTERID")))
-        throw UndoingRefusal(kYearUnchangeableMessage);
+        throw services::UndoingRefusal(kYearUnchangeableMessage);
     record.insert("CALENDERMASTERYEAR", year);
     record.insert("CALENDERMASTERNAME", record.value("CALENDERMASTERNAME").toString().trimmed());
     bool ok = false;
@@ -156,7 +156,7 @@ void CalendarService::check(Record& record, bool isNew)
     record.insert("FIRSTDAY", ok ? firstDay : 0);
 }
 
-void CalendarService::afterWrite(const Record& record, const QVariant& key, bool isNew)
+void CalendarService::afterWrite(const services::Record& record, const QVariant& key, bool isNew)
 {
     if (!isNew)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 #include <cstdint>
 
@@ -21,12 +21,12 @@ inline constexpr const char* kRepeatPeriodMessage = "دوره تکرار باي�
 const QStringList& FirstDayNames();
 
 // The kinds of day (IODAYKINDS): the user gives each its number.
-class DayKindService : public TableService {
+class DayKindService : public services::TableService {
 public:
     explicit DayKindService(db::Database& db);
 
 protected:
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 };
 
 // "99" is year 1399; four characters stay; any other length is no year (0).
@@ -35,14 +35,14 @@ int CalendarYear(const QString& typed);
 // Calendar headers (IOCALENDERMASTER). Saving a new header generates one row
 // per day of its year in the same transaction; removing one removes its days
 // with it. The year of a stored calendar cannot change.
-class CalendarService : public TableService {
+class CalendarService : public services::TableService {
 public:
     explicit CalendarService(db::Database& db);
 
 protected:
-    void beforeSave(const Record& record, bool isNew) override;
-    void check(Record& record, bool isNew) override;
-    void afterWrite(const Record& record, const QVariant& key, bool isNew) override;
+    void beforeSave(const services::Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
+    void afterWrite(const services::Record& record, const QVariant& key, bool isNew) override;
     void beforeRemove(const QVariant& key) override;
 };
 

@@ -1,6 +1,6 @@
 #include "masterdata/csv.h"
 
-#include "punches/code_page.h"
+#include "core/code_page.h"
 
 #include <QStringDecoder>
 
@@ -12,7 +12,7 @@ QString DecodeTextFile(const QByteArray& bytes)
         return QString::fromUtf8(bytes.mid(3));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = utf8(bytes);
-    return utf8.hasError() ? punches::DecodeCp1256(bytes) : text;
+    return utf8.hasError() ? DecodeCp1256(bytes) : text;
 }
 
 QChar CsvDelimiter(const QString& text)

@@ -9,7 +9,7 @@ namespace qelvan::masterdata {
 
 namespace {
 
-QString trimmed(Record& record, const QString& column)
+QString trimmed(services::Record& record, const QString& column)
 {
     const QString text = record.value(column).toString().trimmed();
     record.insert(column, text);
@@ -64,7 +64,7 @@ QString UnitText(const QVariant& unit)
 }
 
 LeaveKindService::LeaveKindService(db::Database& db)
-    : TableService(db,
+    : services::TableService(db,
         {"IOMORKHASIKIND", "MORKHASIKINDID",
             {"MORKHASIKINDNAMECODE", "MORKHASIKINDNAME", "IsMahdod", "unit", "permitTime", "permitQty",
                 "transferTime", "transferQty", "AddToKarkard", "IsNesfeToTamam", "IsRozaneToSaat",
@@ -73,7 +73,7 @@ LeaveKindService::LeaveKindService(db::Database& db)
 {
 }
 
-void LeaveKindService::check(Record& record, bool)
+void LeaveKindService::check(services::Record& record, bool)
 {
     trimmed(record, "MORKHASIKINDNAMECODE");
     if (trimmed(record, "MORKHASIKINDNAME").isEmpty())
@@ -104,12 +104,12 @@ void LeaveKindService::beforeRemove(const QVariant& key)
 }
 
 MissionKindService::MissionKindService(db::Database& db)
-    : TableService(db,
+    : services::TableService(db,
         {"IOMAMORIYATKIND", "MAMORIYATKINDID", {"MAMORIYATKINDCODE", "MAMORIYATKINDNAME"}, "MAMORIYATKINDID"})
 {
 }
 
-void MissionKindService::check(Record& record, bool)
+void MissionKindService::check(services::Record& record, bool)
 {
     trimmed(record, "MAMORIYATKINDCODE");
     if (trimmed(record, "MAMORIYATKINDNAME").isEmpty())

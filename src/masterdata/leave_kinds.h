@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 namespace qelvan::masterdata {
 
@@ -22,22 +22,22 @@ QString UnitText(const QVariant& unit);
 
 // Leave kinds (IOMORKHASIKIND) with their allowance: minutes and number of
 // uses per month or year, and whether each carries over to later periods.
-class LeaveKindService : public TableService {
+class LeaveKindService : public services::TableService {
 public:
     explicit LeaveKindService(db::Database& db);
 
 protected:
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
     void beforeRemove(const QVariant& key) override;
 };
 
 // Mission kinds (IOMAMORIYATKIND): code and name.
-class MissionKindService : public TableService {
+class MissionKindService : public services::TableService {
 public:
     explicit MissionKindService(db::Database& db);
 
 protected:
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
     void beforeRemove(const QVariant& key) override;
 };
 

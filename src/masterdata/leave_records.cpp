@@ -131,7 +131,8 @@ const AbsenceKind& MissionRecords()
 }
 
 AbsenceRecordService::AbsenceRecordService(db::Database& db, const AbsenceKind& kind)
-    : TableService(db, {kind.table, "MAMORYATID", recordColumns(kind), "MAMORYATFROMDATE, MAMORYATID"})
+    : services::TableService(
+        db, {kind.table, "MAMORYATID", recordColumns(kind), "MAMORYATFROMDATE, MAMORYATID"})
     , kind_(kind)
 {
 }
@@ -152,7 +153,7 @@ int AbsenceRecordService::personByCode(const QString& code) const
     return 0;
 }
 
-QList<Record> AbsenceRecordService::list(int personId, const QString& from, const QString& to) const
+QList<services::Record> AbsenceRecordService::list(int personId, const QString& from, const QString& to) const
 {
     QString sql
         = QString("SELECT R.MAMORYATID, R.PERSONELSID, R.%1, R.MAMORYATFROMDATE, R.MAMORYATTODATE, "
@@ -179,12 +180,12 @@ QList<Record> AbsenceRecordService::list(int personId, const QString& from, cons
     for (const QVariant& v : values)
         q.addBindValue(v);
     db::Database::run(q);
-    QList<Record> rows;
+    QList<services::Record> rows;
     const QStringList names{"MAMORYATID", "PERSONELSID", kind_.kindColumn, "MAMORYATFROMDATE",
         "MAMORYATTODATE", "MAMORYATFROMH", "MAMORYATTOH", "IsHour", kind_.kasrColumn, "tozih", "KindName",
         "PERSONELSCODE"};
     while (q.next()) {
-        Record r;
+        services::Record r;
         for (int i = 0; i < names.size(); ++i)
             r.insert(names[i], q.value(i));
         r.insert("PersonName", (q.value(13).toString() + " " + q.value(12).toString()).trimmed());
@@ -193,7 +194,7 @@ QList<Record> AbsenceRecordService::list(int personId, const QString& from, cons
     return rows;
 }
 
-void AbsenceRecordService::check(Record& record, bool)
+void AbsenceRecordService::check(services::Record& record, bool)
 {
     const int kindId = whole(record.value(kind_.kindColumn));
     if (kindId <= 0 || !exists(database(), kind_.kindTable, kind_.kindKey, kindId))
@@ -239,7 +240,7 @@ void AbsenceRecordService::check(Record& record, bool)
 // Two records of one employee collide when their dates share a day and
 // either is daily, or, both hourly, when their times overlap; touching ends
 // do not.
-void AbsenceRecordService::checkOverlap(const Record& record) const
+void AbsenceRecordService::checkOverlap(const services::Record& record) const
 {
     QSqlQuery q = database().prepare("SELECT MAMORYATFROMH, MAMORYATTOH, IsHour FROM " + kind_.table
         + " WHERE PERSONELSID = ? AND MAMORYATID <> ? AND MAMORYATFROMDATE <= ? "
@@ -264,7 +265,7 @@ void AbsenceRecordService::checkOverlap(const Record& record) const
 // the records of the employee and kind in that period, this one included,
 // are counted, and their minutes summed (a daily record 480 for each of its
 // days in the period).
-void AbsenceRecordService::checkLimits(const Record& record) const
+void AbsenceRecordService::checkLimits(const services::Record& record) const
 {
     QSqlQuery k = database().prepare(
         "SELECT unit, permitTime, permitQty, transferTime, transferQty FROM IOMORKHASIKIND WHERE "

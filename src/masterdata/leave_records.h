@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 namespace qelvan::masterdata {
 
@@ -40,7 +40,7 @@ const AbsenceKind& MissionRecords();
 // refused when it shares a day with another leave of the employee (two
 // hourly ones only when their times overlap) and when it goes over the
 // limits of its kind in any month (monthly kind) or year it touches.
-class AbsenceRecordService : public TableService {
+class AbsenceRecordService : public services::TableService {
 public:
     AbsenceRecordService(db::Database& db, const AbsenceKind& kind);
     const AbsenceKind& kind() const { return kind_; }
@@ -51,14 +51,14 @@ public:
     // The records of one employee (0: all) that share a day with from..to
     // (either empty: no bound), in date order, with the kind's and the
     // employee's names as KindName and PersonName.
-    QList<Record> list(int personId, const QString& from, const QString& to) const;
+    QList<services::Record> list(int personId, const QString& from, const QString& to) const;
 
 protected:
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 
 private:
-    void checkOverlap(const Record& record) const;
-    void checkLimits(const Record& record) const;
+    void checkOverlap(const services::Record& record) const;
+    void checkLimits(const services::Record& record) const;
     int breakMinutes(int personId, const QString& date, const QString& from, const QString& to) const;
 
     AbsenceKind kind_;

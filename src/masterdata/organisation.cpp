@@ -8,7 +8,7 @@ namespace qelvan::masterdata {
 
 namespace {
 
-QString trimmedText(Record& record, const QString& column)
+QString trimmedText(services::Record& record, const QString& column)
 {
     const QString text = record.value(column).toString().trimmed();
     record.insert(column, text);
@@ -18,7 +18,7 @@ QString trimmedText(Record& record, const QString& column)
 } // namespace
 
 OrganisationProfileService::OrganisationProfileService(db::Database& db)
-    : TableService(db,
+    : services::TableService(db,
         {"IOMOSHAKHASATSAZMAN", "MOSHAKHASATSAZMANID",
             {"MOSHAKHASATSAZMANNAME", "MOSHAKHASATSAZMANCODE", "MOSHAKHASATSAZMANTEL",
                 "MOSHAKHASATSAZMANADDRESS", "Logo"},
@@ -26,22 +26,22 @@ OrganisationProfileService::OrganisationProfileService(db::Database& db)
 {
 }
 
-Record OrganisationProfileService::current() const
+services::Record OrganisationProfileService::current() const
 {
-    const QList<Record> rows = load();
-    return rows.isEmpty() ? Record{} : rows.first();
+    const QList<services::Record> rows = load();
+    return rows.isEmpty() ? services::Record{} : rows.first();
 }
 
-QVariant OrganisationProfileService::store(Record& record)
+QVariant OrganisationProfileService::store(services::Record& record)
 {
-    const Record stored = current();
+    const services::Record stored = current();
     if (stored.isEmpty())
         return save(record, true);
     record.insert(table().key, stored.value(table().key));
     return save(record, false);
 }
 
-void OrganisationProfileService::check(Record& record, bool)
+void OrganisationProfileService::check(services::Record& record, bool)
 {
     for (const char* c : {"MOSHAKHASATSAZMANNAME", "MOSHAKHASATSAZMANCODE", "MOSHAKHASATSAZMANTEL",
              "MOSHAKHASATSAZMANADDRESS"})
@@ -51,12 +51,12 @@ void OrganisationProfileService::check(Record& record, bool)
 }
 
 GroupService::GroupService(db::Database& db)
-    : TableService(
+    : services::TableService(
         db, {"IOGROUPS", "GROUPSID", {"GROUPSCODE", "GROUPSNAME", "SHIFT_NO"}, "GROUPSCODE, GROUPSID"})
 {
 }
 
-void GroupService::check(Record& record, bool)
+void GroupService::check(services::Record& record, bool)
 {
     trimmedText(record, "GROUPSCODE");
     if (trimmedText(record, "GROUPSNAME").isEmpty())
@@ -75,18 +75,18 @@ void GroupService::check(Record& record, bool)
 }
 
 ProvinceService::ProvinceService(db::Database& db)
-    : MasterDetailService(db, {"IOOSTAN", "IOOSTANID", {"IOOSTANNAME"}, "IOOSTANNAME, IOOSTANID"},
+    : services::MasterDetailService(db, {"IOOSTAN", "IOOSTANID", {"IOOSTANNAME"}, "IOOSTANNAME, IOOSTANID"},
         {"IOSHAHR", "IOOSTANID", {"IOSHAHRNAME"}, "IOSHAHRNAME, IOSHAHRID", "IOSHAHRID"})
 {
 }
 
-void ProvinceService::checkMaster(Record& record, bool)
+void ProvinceService::checkMaster(services::Record& record, bool)
 {
     if (trimmedText(record, "IOOSTANNAME").isEmpty())
         throw UserError("نام استان را وارد نماييد");
 }
 
-void ProvinceService::checkDetails(const Record&, QList<Record>& details)
+void ProvinceService::checkDetails(const services::Record&, QList<services::Record>& details)
 {
     for (qsizetype i = 0; i < details.size();) {
         const QString name = trimmedText(details[i], "IOSHAHRNAME");

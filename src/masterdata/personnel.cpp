@@ -15,7 +15,7 @@ namespace {
 
 using K = PersonnelKind;
 
-Lookup city()
+services::Lookup city()
 {
     // A city is shown with its province: two cities may share a name.
     return {"IOSHAHR S LEFT JOIN IOOSTAN O ON O.IOOSTANID = S.IOOSTANID", "S.IOSHAHRID",
@@ -67,9 +67,9 @@ std::vector<PersonnelColumn> buildColumns()
     };
 }
 
-StoredTable personnelTable()
+services::StoredTable personnelTable()
 {
-    StoredTable t{"IOPERSONELS", "PERSONELSID", {}, "PERSONELSCODE, PERSONELSID"};
+    services::StoredTable t{"IOPERSONELS", "PERSONELSID", {}, "PERSONELSCODE, PERSONELSID"};
     for (const PersonnelColumn& c : PersonnelColumns())
         t.columns << c.column;
     return t;
@@ -119,7 +119,7 @@ QVariant checkedValue(const PersonnelColumn& c, const QVariant& value)
             return 1;
         if (text == "0" || text.compare("false", Qt::CaseInsensitive) == 0)
             return 0;
-        throw FieldRefusal(c.column, format("%1 بايد 0 يا 1 باشد", c.caption));
+        throw services::FieldRefusal(c.column, format("%1 بايد 0 يا 1 باشد", c.caption));
     case K::Number:
     case K::Choice: {
         if (text.isEmpty())
@@ -127,21 +127,21 @@ QVariant checkedValue(const PersonnelColumn& c, const QVariant& value)
         bool ok = false;
         const qlonglong n = asciiDigits(text).toLongLong(&ok);
         if (!ok || (c.column != "RoleId" && (n < INT32_MIN || n > INT32_MAX)))
-            throw FieldRefusal(c.column, format("%1 را به صورت عدد وارد کنيد", c.caption));
+            throw services::FieldRefusal(c.column, format("%1 را به صورت عدد وارد کنيد", c.caption));
         return c.column == "RoleId" ? QVariant(n) : QVariant(int(n));
     }
     case K::Date:
         if (QString(text).remove('/').trimmed().isEmpty())
             return nullText();
         if (text.size() != 10 || !TryJalaliToDayNumber(text.toStdString()))
-            throw FieldRefusal(c.column, std::string(kWrongDateMessage));
+            throw services::FieldRefusal(c.column, std::string(kWrongDateMessage));
         return text;
     case K::Text:
     case K::Secret: {
         // Secrets keep what was given, blanks included.
         const QString kept = c.kind == K::Secret && !value.isNull() ? value.toString() : text;
         if (c.maxLength > 0 && kept.size() > c.maxLength)
-            throw FieldRefusal(
+            throw services::FieldRefusal(
                 c.column, format("%1 بيش از %2 نويسه است", c.caption, QString::number(c.maxLength)));
         return kept.isEmpty() ? nullText() : QVariant(kept);
     }
@@ -171,14 +171,14 @@ QString NormalisePersonnelCode(const QString& code)
 }
 
 PersonnelService::PersonnelService(db::Database& db, punches::MarkerCards markers)
-    : TableService(db, personnelTable())
+    : services::TableService(db, personnelTable())
     , markers_(std::move(markers))
 {
 }
 
-QList<Record> PersonnelService::load() const
+QList<services::Record> PersonnelService::load() const
 {
-    QList<Record> rows = TableService::load();
+    QList<services::Record> rows = services::TableService::load();
     QHash<int, QVariant> shifts;
     QSqlQuery q = database().prepare(
         "SELECT PERSONELSID, SHIFT_NO FROM IOSHIFPERSONEL ORDER BY PERSONELSID, SHIFPERSONELID");
@@ -186,7 +186,7 @@ QList<Record> PersonnelService::load() const
     while (q.next())
         if (!shifts.contains(q.value(0).toInt()))
             shifts.insert(q.value(0).toInt(), q.value(1));
-    for (Record& r : rows)
+    for (services::Record& r : rows)
         r.insert(kShiftField, shifts.value(r.value("PERSONELSID").toInt(), nullInt()));
     return rows;
 }
@@ -199,28 +199,28 @@ QByteArray PersonnelService::photo(const QVariant& key) const
     return q.next() ? q.value(0).toByteArray() : QByteArray();
 }
 
-void PersonnelService::check(Record& record, bool isNew)
+void PersonnelService::check(services::Record& record, bool isNew)
 {
     const QString code = asciiDigits(record.value("PERSONELSCODE").toString().trimmed());
     if (code.isEmpty())
-        throw FieldRefusal("PERSONELSCODE", kNoCardMessage);
+        throw services::FieldRefusal("PERSONELSCODE", kNoCardMessage);
     // A whole number as the terminals send it: digits only, within 32 bits.
     bool ok = false;
     code.toInt(&ok);
     if (!ok || !std::all_of(code.begin(), code.end(), [](QChar c) { return c >= '0' && c <= '9'; }))
-        throw FieldRefusal("PERSONELSCODE", kCardNotNumberMessage);
+        throw services::FieldRefusal("PERSONELSCODE", kCardNotNumberMessage);
     const QString last = record.value("PERSONELSLASTNAMES").toString().trimmed();
     if (last.isEmpty())
-        throw FieldRefusal("PERSONELSLASTNAMES", kNoLastNameMessage);
+        throw services::FieldRefusal("PERSONELSLASTNAMES", kNoLastNameMessage);
     const QString first = record.value("PERSONELSFIRSTNAME").toString().trimmed();
     if (first.isEmpty())
-        throw FieldRefusal("PERSONELSFIRSTNAME", kNoFirstNameMessage);
+        throw services::FieldRefusal("PERSONELSFIRSTNAME", kNoFirstNameMessage);
     const QString card = NormalisePersonnelCode(code);
     record.insert("PERSONELSCODE", card);
     if (card.toStdString() == markers_.leave)
-        throw FieldRefusal("PERSONELSCODE", kLeaveCardCodeMessage);
+        throw services::FieldRefusal("PERSONELSCODE", kLeaveCardCodeMessage);
     if (card.toStdString() == markers_.mission)
-        throw FieldRefusal("PERSONELSCODE", kMissionCardCodeMessage);
+        throw services::FieldRefusal("PERSONELSCODE", kMissionCardCodeMessage);
     QSqlQuery same = database().prepare(
         "SELECT COUNT(PERSONELSCODE) AS r FROM IOPERSONELS WHERE PERSONELSCODE = ? AND PERSONELSID <> ?");
     same.addBindValue(card);
@@ -228,7 +228,7 @@ void PersonnelService::check(Record& record, bool isNew)
         isNew || db::IsBlank(record.value("PERSONELSID")) ? -1 : record.value("PERSONELSID").toInt());
     db::Database::run(same);
     if (same.next() && same.value(0).toInt() > 0)
-        throw FieldRefusal("PERSONELSCODE", kDuplicateCodeMessage);
+        throw services::FieldRefusal("PERSONELSCODE", kDuplicateCodeMessage);
 
     for (const PersonnelColumn& c : PersonnelColumns())
         if (c.column != "PERSONELSCODE")
@@ -244,13 +244,13 @@ void PersonnelService::check(Record& record, bool isNew)
         const QString text = given.isNull() ? QString() : given.toString().trimmed();
         const int shift = text.isEmpty() ? 0 : asciiDigits(text).toInt(&ok);
         if (!text.isEmpty() && !ok)
-            throw FieldRefusal(kShiftField, "شماره شيفت را به صورت عدد وارد کنيد");
+            throw services::FieldRefusal(kShiftField, "شماره شيفت را به صورت عدد وارد کنيد");
         if (shift != 0) {
             QSqlQuery q = database().prepare("SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = ?");
             q.addBindValue(shift);
             db::Database::run(q);
             if (!q.next() || q.value(0).toInt() == 0)
-                throw FieldRefusal(
+                throw services::FieldRefusal(
                     kShiftField, format("شيفتي با شماره %1 وجود ندارد", QString::number(shift)));
         }
         record.insert(kShiftField, shift);
@@ -262,7 +262,7 @@ void PersonnelService::check(Record& record, bool isNew)
     }
 }
 
-void PersonnelService::afterWrite(const Record& record, const QVariant& key, bool isNew)
+void PersonnelService::afterWrite(const services::Record& record, const QVariant& key, bool isNew)
 {
     if (record.contains(kPhotoField)) {
         QSqlQuery q = database().prepare("UPDATE IOPERSONELS SET PERSONELSAX = ? WHERE PERSONELSID = ?");

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "masterdata/lookups.h"
-#include "masterdata/table_service.h"
 #include "punches/log_reader.h"
+#include "services/lookups.h"
+#include "services/table_service.h"
 
 #include <vector>
 
@@ -38,7 +38,7 @@ struct PersonnelColumn {
     QString caption; // without the colon
     PersonnelKind kind = PersonnelKind::Text;
     int maxLength = 0;
-    Lookup lookup = {};
+    services::Lookup lookup = {};
 };
 
 // The stored columns of IOPERSONELS an employee record carries, in the order
@@ -56,20 +56,20 @@ QString NormalisePersonnelCode(const QString& code);
 // employee's; then the dates, numbers, lengths and the shift. Saving writes
 // the employee's first IOSHIFPERSONEL row (added when there is none) in the
 // same transaction; removing takes the employee's shift rows with it.
-class PersonnelService : public TableService {
+class PersonnelService : public services::TableService {
 public:
     PersonnelService(db::Database& db, punches::MarkerCards markers);
 
     // Every employee, with kShiftField (null without a shift row).
-    QList<Record> load() const override;
+    QList<services::Record> load() const override;
     // The stored photograph; empty when there is none.
     QByteArray photo(const QVariant& key) const;
     // Runs the checks of a save, normalising the record, without storing.
-    void validate(Record& record, bool isNew) { check(record, isNew); }
+    void validate(services::Record& record, bool isNew) { check(record, isNew); }
 
 protected:
-    void check(Record& record, bool isNew) override;
-    void afterWrite(const Record& record, const QVariant& key, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
+    void afterWrite(const services::Record& record, const QVariant& key, bool isNew) override;
     void beforeRemove(const QVariant& key) override;
 
 private:

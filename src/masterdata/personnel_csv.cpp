@@ -98,7 +98,7 @@ PersonnelImport ImportPersonnel(
 
     PersonnelService service(db, markers);
     PersonnelImport result;
-    QList<Record> employees;
+    QList<services::Record> employees;
     QHash<QString, int> lineOfCode;
     for (qsizetype i = 1; i < records.size(); ++i) {
         const CsvRecord& row = records[i];
@@ -108,7 +108,7 @@ PersonnelImport ImportPersonnel(
                 throw UserError(text(QString("اين سطر %1 ستون دارد و سطر عنوان %2 ستون")
                                          .arg(row.fields.size())
                                          .arg(columns.size())));
-            Record r;
+            services::Record r;
             for (qsizetype c = 0; c < columns.size(); ++c)
                 r.insert(columns[c], row.fields[c]);
             if (!r.contains(kShiftField))
@@ -140,7 +140,7 @@ PersonnelImport ImportPersonnel(
         return result;
 
     db::Transaction tx(db);
-    for (Record& r : employees) {
+    for (services::Record& r : employees) {
         service.save(r, true);
         ++result.stored;
     }
@@ -174,10 +174,10 @@ QByteArray ExportPersonnel(db::Database& db, int* rows)
     for (const QString& c : columns)
         line << CsvField(c);
     out += line.join(',') + "\r\n";
-    const QList<Record> employees = service.load();
+    const QList<services::Record> employees = service.load();
     if (rows)
         *rows = int(employees.size());
-    for (const Record& r : employees) {
+    for (const services::Record& r : employees) {
         line.clear();
         for (const QString& c : columns) {
             QString value;

@@ -4,9 +4,9 @@ namespace qelvan::masterdata {
 
 namespace {
 
-StoredTable storedTable(const ReferenceList& list)
+services::StoredTable storedTable(const ReferenceList& list)
 {
-    StoredTable t{list.table, list.key, {list.name}, {}};
+    services::StoredTable t{list.table, list.key, {list.name}, {}};
     if (!list.code.isEmpty())
         t.columns << list.code;
     return t;
@@ -41,12 +41,12 @@ const ReferenceList* FindReferenceList(const QString& id)
 }
 
 CodeNameService::CodeNameService(db::Database& db, const ReferenceList& list)
-    : TableService(db, storedTable(list))
+    : services::TableService(db, storedTable(list))
     , list_(list)
 {
 }
 
-void CodeNameService::check(Record& record, bool)
+void CodeNameService::check(services::Record& record, bool)
 {
     const QString name = record.value(list_.name).toString().trimmed();
     if (name.isEmpty())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 #include <vector>
 
@@ -22,13 +22,13 @@ const std::vector<ReferenceList>& ReferenceLists();
 const ReferenceList* FindReferenceList(const QString& id);
 
 // The rows of one list: a name is required, the code is free text.
-class CodeNameService : public TableService {
+class CodeNameService : public services::TableService {
 public:
     CodeNameService(db::Database& db, const ReferenceList& list);
     const ReferenceList& list() const { return list_; }
 
 protected:
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 
 private:
     ReferenceList list_;

@@ -16,9 +16,9 @@ namespace {
 const QStringList kRowColumns{"ROW_ID", "DAY_KIND", "H_ENT1", "H_EXT1", "H_ENT2", "H_EXT2", "TimeInFrom",
     "TimeInTo", "TimeOutFrom", "TimeOutTo", "CheckRound"};
 
-StoredTable shiftTable()
+services::StoredTable shiftTable()
 {
-    StoredTable t{"IOSHIFTMASTER", "SHIFT_NO",
+    services::StoredTable t{"IOSHIFTMASTER", "SHIFT_NO",
         {"DESCRIPT", "HAS_HOLIDAY", "IsLoopShift", "PERIOD_PRG", "CalenderName", "calenderMasterID",
             "MaxLateMonth", "MaxSoonMonth", "IsHourShift", "IsDayShift", "HHasWorkDay", "ForgetTime",
             "IfGheybat"},
@@ -40,14 +40,14 @@ std::string text(const QString& s)
 }
 
 // A NULL read from the database is no value, whatever its type says.
-QString trimmed(const Record& r, const QString& column)
+QString trimmed(const services::Record& r, const QString& column)
 {
     const QVariant v = r.value(column);
     return v.isNull() ? QString() : v.toString().trimmed();
 }
 
 // A whole number or blank (nothing); anything else refused with the message.
-std::optional<int> wholeNumber(const Record& r, const QString& column, const QString& refusal)
+std::optional<int> wholeNumber(const services::Record& r, const QString& column, const QString& refusal)
 {
     const QString t = trimmed(r, column);
     if (t.isEmpty())
@@ -55,11 +55,11 @@ std::optional<int> wholeNumber(const Record& r, const QString& column, const QSt
     bool ok = false;
     const int n = t.toInt(&ok);
     if (!ok)
-        throw FieldRefusal(column, text(refusal));
+        throw services::FieldRefusal(column, text(refusal));
     return n;
 }
 
-int flag(const Record& r, const QString& column)
+int flag(const services::Record& r, const QString& column)
 {
     const QVariant v = r.value(column);
     if (v.typeId() == QMetaType::QString)
@@ -68,12 +68,12 @@ int flag(const Record& r, const QString& column)
     return v.toInt() != 0 ? 1 : 0;
 }
 
-void normaliseTimes(Record& r, const std::vector<ShiftTimeField>& fields)
+void normaliseTimes(services::Record& r, const std::vector<ShiftTimeField>& fields)
 {
     for (const ShiftTimeField& f : fields) {
         const std::optional<QString> t = NormalisedClock(trimmed(r, f.column), f.timeOfDay);
         if (!t)
-            throw FieldRefusal(
+            throw services::FieldRefusal(
                 f.column, text(QString("%1 را به صورت ساعت و دقيقه (HH:mm) وارد کنيد").arg(f.caption)));
         r.insert(f.column, t->isEmpty() ? nullOf(QMetaType::QString) : QVariant(*t));
     }
@@ -145,11 +145,11 @@ std::optional<QString> NormalisedClock(const QString& text, bool timeOfDay)
 }
 
 ShiftService::ShiftService(db::Database& db)
-    : MasterDetailService(db, shiftTable(), {"IOSHIFTDETAIL", "SHIFT_NO", kRowColumns, "ROW_ID"})
+    : services::MasterDetailService(db, shiftTable(), {"IOSHIFTDETAIL", "SHIFT_NO", kRowColumns, "ROW_ID"})
 {
 }
 
-void ShiftService::checkMaster(Record& record, bool isNew)
+void ShiftService::checkMaster(services::Record& record, bool isNew)
 {
     // The calendar is chosen by its name: that name goes with the shift.
     const std::optional<int> calendar
@@ -161,7 +161,7 @@ void ShiftService::checkMaster(Record& record, bool isNew)
         q.addBindValue(*calendar);
         db::Database::run(q);
         if (!q.next())
-            throw FieldRefusal("calenderMasterID", "تقويم کاري را از فهرست انتخاب کنيد");
+            throw services::FieldRefusal("calenderMasterID", "تقويم کاري را از فهرست انتخاب کنيد");
         calendarName = q.value(0);
     }
     record.insert("calenderMasterID", calendar ? QVariant(*calendar) : nullOf(QMetaType::Int));
@@ -169,21 +169,21 @@ void ShiftService::checkMaster(Record& record, bool isNew)
 
     const QString name = trimmed(record, "DESCRIPT");
     if (name.isEmpty())
-        throw FieldRefusal("DESCRIPT", kNoShiftNameMessage);
+        throw services::FieldRefusal("DESCRIPT", kNoShiftNameMessage);
     record.insert("DESCRIPT", name);
     if (trimmed(record, "SHIFT_NO").isEmpty())
-        throw FieldRefusal("SHIFT_NO", kNoShiftNumberMessage);
+        throw services::FieldRefusal("SHIFT_NO", kNoShiftNumberMessage);
     record.insert("HAS_HOLIDAY", 1);
 
     // 0 stands for "no shift" in an employee's shift row.
     const std::optional<int> number = wholeNumber(record, "SHIFT_NO", kShiftNumberFormMessage);
     if (!number || *number <= 0)
-        throw FieldRefusal("SHIFT_NO", kShiftNumberFormMessage);
+        throw services::FieldRefusal("SHIFT_NO", kShiftNumberFormMessage);
     record.insert("SHIFT_NO", *number);
     if (isNew && exists(database(), "SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = ?", *number))
-        throw FieldRefusal("SHIFT_NO", kShiftNumberTakenMessage);
+        throw services::FieldRefusal("SHIFT_NO", kShiftNumberTakenMessage);
     if (name.size() > 150)
-        throw FieldRefusal("DESCRIPT", "نام شيفت بيش از 150 نويسه است");
+        throw services::FieldRefusal("DESCRIPT", "نام شيفت بيش از 150 نويسه است");
 
     normaliseTimes(record, ShiftTimeFields());
     for (const char* column : {"MaxLateMonth", "MaxSoonMonth"}) {
@@ -196,15 +196,15 @@ void ShiftService::checkMaster(Record& record, bool isNew)
         record.insert(column, flag(record, column));
     const std::optional<int> forget = wholeNumber(record, "ForgetTime", "نحوه فراموشي ثبت ساعت اشتباه است");
     if (forget && (*forget < 0 || *forget > 2))
-        throw FieldRefusal("ForgetTime", "نحوه فراموشي ثبت ساعت اشتباه است");
+        throw services::FieldRefusal("ForgetTime", "نحوه فراموشي ثبت ساعت اشتباه است");
     record.insert("ForgetTime", forget.value_or(0));
     const std::optional<int> absence = wholeNumber(record, "IfGheybat", "نحوه اعمال غيبت اشتباه است");
     if (absence && (*absence < 0 || *absence > 1))
-        throw FieldRefusal("IfGheybat", "نحوه اعمال غيبت اشتباه است");
+        throw services::FieldRefusal("IfGheybat", "نحوه اعمال غيبت اشتباه است");
     record.insert("IfGheybat", absence.value_or(0));
 }
 
-void ShiftService::checkDetails(const Record&, QList<Record>& details)
+void ShiftService::checkDetails(const services::Record&, QList<services::Record>& details)
 {
     QSet<int> kinds;
     QSqlQuery q = database().prepare("SELECT DayKindID FROM IODAYKINDS");
@@ -212,7 +212,7 @@ void ShiftService::checkDetails(const Record&, QList<Record>& details)
     while (q.next())
         kinds.insert(q.value(0).toInt());
     for (qsizetype i = 0; i < details.size();) {
-        Record& r = details[i];
+        services::Record& r = details[i];
         const bool blank = std::all_of(kRowColumns.begin(), kRowColumns.end(), [&](const QString& c) {
             return c == "CheckRound" ? flag(r, c) == 0
                                      : QString(trimmed(r, c)).remove(':').trimmed().isEmpty();
@@ -224,13 +224,14 @@ void ShiftService::checkDetails(const Record&, QList<Record>& details)
         const std::optional<int> row
             = wholeNumber(r, "ROW_ID", "رديف مجوز ساعات تردد شيفت را به صورت عدد وارد کنيد");
         if (!row)
-            throw FieldRefusal("ROW_ID", kNoRowIdMessage);
+            throw services::FieldRefusal("ROW_ID", kNoRowIdMessage);
         r.insert("ROW_ID", *row);
         const std::optional<int> kind = wholeNumber(r, "DAY_KIND", kNoDayKindMessage);
         if (!kind)
-            throw FieldRefusal("DAY_KIND", kNoDayKindMessage);
+            throw services::FieldRefusal("DAY_KIND", kNoDayKindMessage);
         if (!kinds.contains(*kind))
-            throw FieldRefusal("DAY_KIND", text(QString("نوع روزي با ترتيب %1 وجود ندارد").arg(*kind)));
+            throw services::FieldRefusal(
+                "DAY_KIND", text(QString("نوع روزي با ترتيب %1 وجود ندارد").arg(*kind)));
         r.insert("DAY_KIND", *kind);
         normaliseTimes(r, ShiftRowTimeFields());
         r.insert("CheckRound", flag(r, "CheckRound"));
@@ -240,30 +241,30 @@ void ShiftService::checkDetails(const Record&, QList<Record>& details)
 
 void ShiftService::beforeRemove(const QVariant& key)
 {
-    MasterDetailService::beforeRemove(key);
+    services::MasterDetailService::beforeRemove(key);
     QSqlQuery q = database().prepare("DELETE FROM IOShiftsZaribs WHERE SHIFT_NO = ?");
     q.addBindValue(key);
     db::Database::run(q);
 }
 
 BandService::BandService(db::Database& db, int shift)
-    : TableService(db,
+    : services::TableService(db,
         {"IOShiftsZaribs", "ZaribID",
             {"SHIFT_NO", "Type", "minT", "maxT", "Zarib", "Const", "IsPelekani", "tozih"}, {}})
     , shift_(shift)
 {
 }
 
-QList<Record> BandService::load() const
+QList<services::Record> BandService::load() const
 {
     const QStringList columns = QStringList{table().key} + table().columns;
     QSqlQuery q = database().prepare(
         "SELECT " + columns.join(", ") + " FROM IOShiftsZaribs WHERE SHIFT_NO = ? ORDER BY ZaribID");
     q.addBindValue(shift_);
     db::Database::run(q);
-    QList<Record> rows;
+    QList<services::Record> rows;
     while (q.next()) {
-        Record r;
+        services::Record r;
         for (int i = 0; i < columns.size(); ++i)
             r.insert(columns[i], q.value(i));
         rows << r;
@@ -271,14 +272,14 @@ QList<Record> BandService::load() const
     return rows;
 }
 
-void BandService::check(Record& record, bool)
+void BandService::check(services::Record& record, bool)
 {
     if (shift_ <= 0 || !exists(database(), "SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = ?", shift_))
         throw UserError(kNoShiftChosenMessage);
     record.insert("SHIFT_NO", shift_);
     const std::optional<int> type = wholeNumber(record, "Type", "نوع ضريب اشتباه است");
     if (type && (*type < 0 || *type >= BandTypeNames().size()))
-        throw FieldRefusal("Type", "نوع ضريب اشتباه است");
+        throw services::FieldRefusal("Type", "نوع ضريب اشتباه است");
     record.insert("Type", type.value_or(0));
     const QString zarib
         = trimmed(record, "Zarib").replace(QChar(0x066B), '.').replace('/', '.').replace(',', '.');
@@ -288,40 +289,41 @@ void BandService::check(Record& record, bool)
         bool ok = false;
         const double value = zarib.toDouble(&ok);
         if (!ok)
-            throw FieldRefusal("Zarib", "ضريب را به صورت عدد وارد کنيد");
+            throw services::FieldRefusal("Zarib", "ضريب را به صورت عدد وارد کنيد");
         record.insert("Zarib", value);
     }
     normaliseTimes(record, {{"minT", "از ساعت"}, {"maxT", "تا ساعت"}, {"Const", "مقدار ثابت"}});
     record.insert("IsPelekani", flag(record, "IsPelekani"));
     const QString remark = trimmed(record, "tozih");
     if (remark.size() > 200)
-        throw FieldRefusal("tozih", "توضيحات بيش از 200 نويسه است");
+        throw services::FieldRefusal("tozih", "توضيحات بيش از 200 نويسه است");
     record.insert("tozih", remark.isEmpty() ? nullOf(QMetaType::QString) : QVariant(remark));
 }
 
 ShiftDayService::ShiftDayService(db::Database& db, int person)
-    : TableService(db, {"IOShifPersonDay", "id", {"PersonelsId", "FDate", "ShiftMasterId", "Tozih"}, {}})
+    : services::TableService(
+        db, {"IOShifPersonDay", "id", {"PersonelsId", "FDate", "ShiftMasterId", "Tozih"}, {}})
     , person_(person)
 {
 }
 
-QList<Record> ShiftDayService::load() const
+QList<services::Record> ShiftDayService::load() const
 {
     QSqlQuery q = database().prepare("SELECT id, PersonelsId, FDate, ShiftMasterId, Tozih FROM "
                                      "IOShifPersonDay WHERE PersonelsId = ? ORDER BY FDate, id");
     q.addBindValue(person_);
     db::Database::run(q);
-    QList<Record> rows;
+    QList<services::Record> rows;
     while (q.next()) {
         const int day = q.value(2).toInt();
-        rows << Record{{"id", q.value(0)}, {"PersonelsId", q.value(1)}, {"FDate", q.value(2)},
+        rows << services::Record{{"id", q.value(0)}, {"PersonelsId", q.value(1)}, {"FDate", q.value(2)},
             {"ShiftMasterId", q.value(3)}, {"Tozih", q.value(4)},
             {kDayDateField, day > 0 ? QString::fromStdString(DayNumberToJalali(day)) : QString()}};
     }
     return rows;
 }
 
-void ShiftDayService::check(Record& record, bool)
+void ShiftDayService::check(services::Record& record, bool)
 {
     if (person_ <= 0
         || !exists(database(), "SELECT COUNT(*) FROM IOPERSONELS WHERE PERSONELSID = ?", person_))
@@ -333,18 +335,19 @@ void ShiftDayService::check(Record& record, bool)
         const std::optional<int32_t> number
             = date.size() == 10 ? TryJalaliToDayNumber(date.toStdString()) : std::nullopt;
         if (!number)
-            throw FieldRefusal(kDayDateField, std::string(kWrongDateMessage));
+            throw services::FieldRefusal(kDayDateField, std::string(kWrongDateMessage));
         day = *number;
     }
     record.insert("FDate", day);
     const std::optional<int> shift
         = wholeNumber(record, "ShiftMasterId", "شيفت کاري را از فهرست انتخاب کنيد");
     if (shift && !exists(database(), "SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = ?", *shift))
-        throw FieldRefusal("ShiftMasterId", text(QString("شيفتي با شماره %1 وجود ندارد").arg(*shift)));
+        throw services::FieldRefusal(
+            "ShiftMasterId", text(QString("شيفتي با شماره %1 وجود ندارد").arg(*shift)));
     record.insert("ShiftMasterId", shift ? QVariant(*shift) : nullOf(QMetaType::Int));
     const QString remark = trimmed(record, "Tozih");
     if (remark.size() > 100)
-        throw FieldRefusal("Tozih", "توضيح بيش از 100 نويسه است");
+        throw services::FieldRefusal("Tozih", "توضيح بيش از 100 نويسه است");
     record.insert("Tozih", remark.isEmpty() ? nullOf(QMetaType::QString) : QVariant(remark));
 }
 

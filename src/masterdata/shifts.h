@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 #include <optional>
 #include <vector>
@@ -41,29 +41,29 @@ std::optional<QString> NormalisedClock(const QString& text, bool timeOfDay);
 // shift has, and every time must read as HH:MM. Time rows need a row number
 // and a day kind; a row left wholly empty is dropped. Removing a shift takes
 // its time rows and coefficient bands with it.
-class ShiftService : public MasterDetailService {
+class ShiftService : public services::MasterDetailService {
 public:
     explicit ShiftService(db::Database& db);
 
 protected:
-    void checkMaster(Record& record, bool isNew) override;
-    void checkDetails(const Record& master, QList<Record>& details) override;
+    void checkMaster(services::Record& record, bool isNew) override;
+    void checkDetails(const services::Record& master, QList<services::Record>& details) override;
     void beforeRemove(const QVariant& key) override;
 };
 
 // The coefficient bands (IOShiftsZaribs) of one shift at a time: a band is
 // stored under the chosen shift, with the empty kind as 0.
-class BandService : public TableService {
+class BandService : public services::TableService {
 public:
     explicit BandService(db::Database& db, int shift = 0);
 
     void setShift(int shift) { shift_ = shift; }
     int shift() const { return shift_; }
     // The chosen shift's bands, in the order they were made.
-    QList<Record> load() const override;
+    QList<services::Record> load() const override;
 
 protected:
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 
 private:
     int shift_;
@@ -74,16 +74,16 @@ private:
 inline constexpr const char* kDayDateField = "Date";
 
 // The shifts of one employee on single days (IOShifPersonDay), in date order.
-class ShiftDayService : public TableService {
+class ShiftDayService : public services::TableService {
 public:
     explicit ShiftDayService(db::Database& db, int person = 0);
 
     void setPerson(int person) { person_ = person; }
     int person() const { return person_; }
-    QList<Record> load() const override;
+    QList<services::Record> load() const override;
 
 protected:
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 
 private:
     int person_;

@@ -8,9 +8,9 @@ namespace qelvan::masterdata {
 
 namespace {
 
-StoredTable usersTable()
+services::StoredTable usersTable()
 {
-    StoredTable t{"IOUSERS", "IOUSERID", {"USERLOGINNAME", "USERPASSWORD"}, "IOUSERID"};
+    services::StoredTable t{"IOUSERS", "IOUSERID", {"USERLOGINNAME", "USERPASSWORD"}, "IOUSERID"};
     for (int i = 0; i < db::kRightCount; ++i)
         t.columns << db::RightColumn(static_cast<db::Right>(i));
     return t;
@@ -19,28 +19,28 @@ StoredTable usersTable()
 } // namespace
 
 UserService::UserService(db::Database& db)
-    : TableService(db, usersTable())
+    : services::TableService(db, usersTable())
 {
 }
 
-Record UserService::record(
+services::Record UserService::record(
     const QString& loginName, const QString& password, const std::array<bool, db::kRightCount>& rights)
 {
-    Record r{{"USERLOGINNAME", loginName}, {kPasswordField, password}, {kRepeatField, password}};
+    services::Record r{{"USERLOGINNAME", loginName}, {kPasswordField, password}, {kRepeatField, password}};
     for (int i = 0; i < db::kRightCount; ++i)
         r.insert(db::RightColumn(static_cast<db::Right>(i)), rights[static_cast<size_t>(i)] ? 1 : 0);
     return r;
 }
 
-Record UserService::find(const QString& loginName) const
+services::Record UserService::find(const QString& loginName) const
 {
-    for (const Record& r : load())
+    for (const services::Record& r : load())
         if (r.value("USERLOGINNAME").toString().compare(loginName.trimmed(), Qt::CaseInsensitive) == 0)
             return r;
     throw UserError(db::kUnknownUserMessage, loginName.toStdString());
 }
 
-void UserService::check(Record& record, bool isNew)
+void UserService::check(services::Record& record, bool isNew)
 {
     const QString name = record.value("USERLOGINNAME").toString().trimmed();
     if (name.isEmpty())
@@ -48,7 +48,7 @@ void UserService::check(Record& record, bool isNew)
     const QString first = record.value(kPasswordField).toString();
     const QString second = record.value(kRepeatField).toString();
     if (first != second)
-        throw UndoingRefusal(kPasswordMismatchMessage);
+        throw services::UndoingRefusal(kPasswordMismatchMessage);
     if (isNew && first.isEmpty())
         throw UserError(db::kEmptyPasswordMessage);
     QSqlQuery q = database().prepare(
@@ -74,7 +74,7 @@ int AddUser(db::Database& db, const QString& loginName, const QString& password,
     const std::array<bool, db::kRightCount>& rights)
 {
     UserService users(db);
-    Record r = UserService::record(loginName, password, rights);
+    services::Record r = UserService::record(loginName, password, rights);
     return users.save(r, true).toInt();
 }
 
@@ -83,7 +83,7 @@ void SetPassword(db::Database& db, const QString& loginName, const QString& pass
     if (password.isEmpty())
         throw UserError(db::kEmptyPasswordMessage);
     UserService users(db);
-    Record r = users.find(loginName);
+    services::Record r = users.find(loginName);
     r.insert(kPasswordField, password);
     r.insert(kRepeatField, password);
     users.save(r, false);
@@ -92,7 +92,7 @@ void SetPassword(db::Database& db, const QString& loginName, const QString& pass
 void SetRights(db::Database& db, const QString& loginName, const std::array<bool, db::kRightCount>& rights)
 {
     UserService users(db);
-    Record r = users.find(loginName);
+    services::Record r = users.find(loginName);
     for (int i = 0; i < db::kRightCount; ++i)
         r.insert(db::RightColumn(static_cast<db::Right>(i)), rights[static_cast<size_t>(i)] ? 1 : 0);
     users.save(r, false);

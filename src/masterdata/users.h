@@ -1,7 +1,7 @@
 #pragma once
 
 #include "db/users.h"
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 
 namespace qelvan::masterdata {
 
@@ -15,20 +15,20 @@ inline constexpr const char* kRepeatField = "Password2";
 
 // The users of the program with their eleven rights. The stored password is
 // a hash; a record carries the new password typed twice, never the old one.
-class UserService : public TableService {
+class UserService : public services::TableService {
 public:
     explicit UserService(db::Database& db);
 
     // A record of a user with the password typed twice.
-    static Record record(
+    static services::Record record(
         const QString& loginName, const QString& password, const std::array<bool, db::kRightCount>& rights);
     // The stored row of the user with this name (any case); kUnknownUserMessage.
-    Record find(const QString& loginName) const;
+    services::Record find(const QString& loginName) const;
 
 protected:
     // In order: a name, the two passwords equal (else the change is undone),
     // a password for a new user, a name no other user has (any case).
-    void check(Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 };
 
 // Through the service: a new user, a new password, new rights, a removal.

@@ -10,8 +10,8 @@ namespace qelvan::payroll {
 
 namespace {
 
-using masterdata::FieldRefusal;
-using masterdata::StoredTable;
+using services::FieldRefusal;
+using services::StoredTable;
 
 QString trimmedText(Record& record, const QString& column)
 {
@@ -138,7 +138,7 @@ void ItemService::beforeRemove(const QVariant& key)
 {
     for (const char* table : {"FHEzafatMablagh", "FHZarib", "FHZaribPerson"})
         if (exists(database(), table, "FHEzafatKosorId", key))
-            throw masterdata::UndoingRefusal(kItemInUseMessage);
+            throw services::UndoingRefusal(kItemInUseMessage);
 }
 
 CoefficientService::CoefficientService(db::Database& db)

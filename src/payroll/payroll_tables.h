@@ -1,14 +1,14 @@
 #pragma once
 
 #include "core/money.h"
-#include "masterdata/table_service.h"
 #include "payroll/payroll_texts.h"
+#include "services/table_service.h"
 
 #include <QString>
 
 namespace qelvan::payroll {
 
-using masterdata::Record;
+using services::Record;
 
 // An amount as stored and edited: plain decimal text, no thousands
 // separators, decimals only when there are any ("1500000", "12.5").
@@ -21,7 +21,7 @@ std::optional<Money> MoneyFromValue(const QVariant& value);
 QString MoneyColumnText(const QString& column);
 
 // The payroll items (FHEzafatKosor): additions and deductions.
-class ItemService : public masterdata::TableService {
+class ItemService : public services::TableService {
 public:
     explicit ItemService(db::Database& db);
 
@@ -33,7 +33,7 @@ protected:
 
 // Coefficients: a percentage of an item's amount, as an addition or a
 // deduction; for everyone (FHZarib) or for one person (FHZaribPerson).
-class CoefficientService : public masterdata::TableService {
+class CoefficientService : public services::TableService {
 public:
     explicit CoefficientService(db::Database& db);
 
@@ -43,9 +43,9 @@ protected:
 
 // Services of a table whose rows belong to one person: loads only that
 // person's rows and saves every row under the person chosen.
-class PersonRowsService : public masterdata::TableService {
+class PersonRowsService : public services::TableService {
 public:
-    PersonRowsService(db::Database& db, masterdata::StoredTable table);
+    PersonRowsService(db::Database& db, services::StoredTable table);
 
     int person() const { return person_; }
     void setPerson(int personId) { person_ = personId; }

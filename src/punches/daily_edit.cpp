@@ -98,7 +98,7 @@ void replaceRecord(db::Database& db, const masterdata::AbsenceKind& kind, int pe
     if (chosen == 0)
         return;
     const bool hourly = minutesOf(from).value_or(0) != 0 || minutesOf(to).value_or(0) != 0;
-    masterdata::Record r{{"PERSONELSID", personId}, {kind.kindColumn, chosen}, {"MAMORYATFROMDATE", d.date},
+    services::Record r{{"PERSONELSID", personId}, {kind.kindColumn, chosen}, {"MAMORYATFROMDATE", d.date},
         {"MAMORYATTODATE", d.date}, {"MAMORYATFROMH", from.trimmed().isEmpty() ? "00:00" : from},
         {"MAMORYATTOH", to.trimmed().isEmpty() ? "00:00" : to}, {"IsHour", hourly ? 1 : 0}};
     masterdata::AbsenceRecordService service(db, kind);

@@ -13,7 +13,7 @@ namespace qelvan::punches {
 
 namespace {
 
-using masterdata::Record;
+using services::Record;
 
 constexpr int kMinutesPerDay = 24 * 60;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "masterdata/table_service.h"
 #include "punches/punch_store.h"
+#include "services/table_service.h"
 
 #include <QList>
 
@@ -24,22 +24,22 @@ QString PunchModeText(const QVariant& mode);
 // time; its kind (SETIOMODE) stays as it is (0 for a new one). The rows are
 // those of the dates from..to (all when either is empty), each with the
 // person's name (PersonName) and the kind's text (ModeText) for the list.
-class PunchService : public masterdata::TableService {
+class PunchService : public services::TableService {
 public:
     PunchService(db::Database& db, QString from = {}, QString to = {});
 
-    QList<masterdata::Record> load() const override;
+    QList<services::Record> load() const override;
     // Rows of one card (all: empty), newest dates last.
-    QList<masterdata::Record> list(const QString& card) const;
+    QList<services::Record> list(const QString& card) const;
     // The card code of a person's code as typed (padded to eight characters
     // when the code itself is not found); empty when there is none.
     QString cardOf(const QString& code) const;
 
 protected:
-    void check(masterdata::Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
 
 private:
-    QList<masterdata::Record> read(const QString& condition, const QVariantList& values) const;
+    QList<services::Record> read(const QString& condition, const QVariantList& values) const;
 
     QString from_;
     QString to_;

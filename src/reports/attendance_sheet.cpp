@@ -1,8 +1,8 @@
 #include "reports/attendance_sheet.h"
 
+#include "core/code_page.h"
 #include "core/user_error.h"
 #include "db/database.h"
-#include "punches/code_page.h"
 
 #include <QSaveFile>
 #include <QSqlQuery>
@@ -96,11 +96,11 @@ int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection,
         text += line.join('\t') + "\r\n";
         ++rows;
         if (text.size() > (1 << 16)) {
-            file.write(punches::EncodeCp1256(text));
+            file.write(EncodeCp1256(text));
             text.clear();
         }
     }
-    file.write(punches::EncodeCp1256(text));
+    file.write(EncodeCp1256(text));
     if (!file.commit())
         throw UserError("فايل نوشته نشد: " + path.toStdString(), file.errorString().toStdString());
     return rows;

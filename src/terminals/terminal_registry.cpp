@@ -7,8 +7,8 @@
 
 namespace qelvan::terminals {
 
-using masterdata::FieldRefusal;
-using masterdata::Record;
+using services::FieldRefusal;
+using services::Record;
 
 TerminalAddress Terminal::address() const
 {

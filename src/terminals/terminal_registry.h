@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/table_service.h"
+#include "services/table_service.h"
 #include "terminals/driver.h"
 
 #include <QList>
@@ -23,12 +23,12 @@ struct Terminal {
 };
 
 // The terminal registry (IODEVICE): the checks of a save, in the clerk's order.
-class TerminalService : public masterdata::TableService {
+class TerminalService : public services::TableService {
 public:
     explicit TerminalService(db::Database& db);
 
 protected:
-    void check(masterdata::Record& record, bool isNew) override;
+    void check(services::Record& record, bool isNew) override;
     // A removed terminal's "new punches" marker goes with it.
     void beforeRemove(const QVariant& key) override;
 };
@@ -43,7 +43,7 @@ uint32_t PasswordNumber(const QVariant& value);
 QList<Terminal> LoadTerminals(db::Database& db);
 // The terminal of this id; UserError when there is none.
 Terminal LoadTerminal(db::Database& db, int id);
-Terminal TerminalFromRecord(const masterdata::Record& record);
+Terminal TerminalFromRecord(const services::Record& record);
 
 // The last punch downloaded from a terminal ("yyyy-MM-dd HH:mm:ss"), empty
 // before the first download.

@@ -4,9 +4,9 @@
 #include "backup/backup.h"
 #include "backup/ui/auto_backup_dialog.h"
 #include "backup/ui/backup_commands.h"
-#include "shell/ui/application.h"
-#include "shell/ui/main_window.h"
-#include "shell/ui/shell_commands.h"
+#include "desktop/main_window.h"
+#include "desktop/shell_commands.h"
+#include "forms/application_style.h"
 #include "sms/sms_config.h"
 #include "sms/ui/sms_settings_window.h"
 #include "support/row_database.h"
@@ -75,7 +75,7 @@ private slots:
             addPerson(made, 1, "پيشين");
         }
         QTemporaryDir dir;
-        shell::ui::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
+        desktop::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
         w.quietMessages = true;
         backup::ui::BackupTo(w, dir.filePath("w.bak"));
         QCOMPARE(w.shownMessages.last(), QString(backup::kBackupDone));
@@ -118,7 +118,7 @@ private slots:
         const QString folder = backup::AutomaticBackupFolder();
         QDir(folder).removeRecursively();
         {
-            shell::ui::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
+            desktop::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
             w.quietMessages = true;
             w.close();
             QVERIFY(w.shownMessages.isEmpty());
@@ -139,7 +139,7 @@ private slots:
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
         {
-            shell::ui::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
+            desktop::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
             w.quietMessages = true;
             w.close();
             QCOMPARE(w.shownMessages.size(), 1);
@@ -150,7 +150,7 @@ private slots:
             QFile::remove(path);
         backup::SetAutomaticBackupEnabled(false);
         {
-            shell::ui::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
+            desktop::MainWindow w(db::Endpoint::parse(scratch.connectionString()), everyRight());
             w.quietMessages = true;
             w.close();
             QVERIFY(w.shownMessages.isEmpty());
@@ -184,7 +184,7 @@ private slots:
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    shell::ui::SetUpApplication(app);
+    forms::SetUpApplication(app);
     QApplication::setApplicationName("QelvanBackupUiTests");
     BackupUiTest test;
     return QTest::qExec(&test, argc, argv);

@@ -21,7 +21,8 @@ constexpr int D = 45000; // first day of the range, a date-time value
 // The days D + first .. D + last.
 DayRange Days(int first, int last)
 {
-    return {static_cast<int32_t>(DateTimeToDayNumber(D + first)), static_cast<int32_t>(DateTimeToDayNumber(D + last))};
+    return {static_cast<int32_t>(DateTimeToDayNumber(D + first)),
+        static_cast<int32_t>(DateTimeToDayNumber(D + last))};
 }
 
 struct Flags {

@@ -1,5 +1,5 @@
 #include "cli_runner.h"
-#include "punches/code_page.h"
+#include "core/code_page.h"
 #include "support/test_database.h"
 
 #include <QFile>
@@ -157,8 +157,7 @@ TEST_P(CliPersonnelTest, ExportedFilesComeBackAsTheyWent)
           "Password\r\n"
           "5;مريم;رضايي;G1;2;\"تهران،\r\nخيابان آزادي\";0;12345\r\n"
           "123456789;حسين;\"محمدي \"\"کوچک\"\"\";;;;;\r\n";
-    ASSERT_EQ(
-        cli({"personnel", "import", "--file", write("cp.csv", punches::EncodeCp1256(staff))}).status, 0);
+    ASSERT_EQ(cli({"personnel", "import", "--file", write("cp.csv", EncodeCp1256(staff))}).status, 0);
     const QString out = dir_.filePath("out.csv");
     const auto exported = cli({"personnel", "export", "--file", out});
     ASSERT_EQ(exported.status, 0) << exported.err.toStdString();

@@ -89,7 +89,7 @@ protected:
         const QString& separator = {}, int format = 0)
     {
         SummaryLayoutService service(*db_);
-        masterdata::Record r{{"ColNo", colNo}, {"fldName", field}, {"fldLen", width}, {"Seprator", separator},
+        services::Record r{{"ColNo", colNo}, {"fldName", field}, {"fldLen", width}, {"Seprator", separator},
             {"fillSpaceChar", fill}, {"Align", align}, {"Format", format}};
         service.save(r, true);
     }

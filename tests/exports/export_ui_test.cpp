@@ -1,12 +1,12 @@
 // The two layout windows and the export commands driven as a clerk drives
 // them, on SQLite and, when QELVAN_TEST_PG names a server, on PostgreSQL.
 
+#include "desktop/shell_commands.h"
 #include "exports/export_layouts.h"
 #include "exports/ui/export_commands.h"
 #include "exports/ui/layout_windows.h"
-#include "shell/ui/application.h"
-#include "shell/ui/command_registry.h"
-#include "shell/ui/shell_commands.h"
+#include "forms/application_style.h"
+#include "forms/command_registry.h"
 #include "support/row_database.h"
 
 #include <QApplication>
@@ -43,7 +43,7 @@ private slots:
             QSKIP("QELVAN_TEST_PG is not set");
         PunchLayoutWindow w(*db_);
         w.setProperty("quietMessages", true);
-        QSignalSpy messages(&w, &shell::ui::DataEntryWindow::messageShown);
+        QSignalSpy messages(&w, &forms::DataEntryWindow::messageShown);
         w.action("edit")->trigger();
         QCOMPARE(messages.takeLast().at(0).toString(), QString(kNoRecordMessage));
 
@@ -59,7 +59,7 @@ private slots:
         type(w.editor("Row"), "1");
         QVERIFY(!w.post());
         QCOMPARE(messages.takeLast().at(0).toString(), QString(kNoSpaceMessage));
-        QCOMPARE(w.mode(), shell::ui::DataEntryWindow::Inserting);
+        QCOMPARE(w.mode(), forms::DataEntryWindow::Inserting);
         type(w.editor("Space"), "4");
         w.formatBox()->setCurrentIndex(2);
         QVERIFY(w.post());
@@ -139,7 +139,7 @@ private slots:
         ExportPunchList(*db_, {}, choose, inform);
         ExportPunchList(*db_, one, choose, inform);
         QCOMPARE(asked, 0); // no file is asked for before the list and the layout pass
-        masterdata::Record r{{"Row", 1}, {"FieldName", "CardNo"}, {"Space", 6}};
+        services::Record r{{"Row", 1}, {"FieldName", "CardNo"}, {"Space", 6}};
         PunchLayoutService(*db_).save(r, true);
         ExportPunchList(*db_, one, choose, inform);
         QTemporaryDir dir;
@@ -155,7 +155,7 @@ private slots:
 
     void exportGroupCommandsAreBuilt()
     {
-        const shell::ui::CommandRegistry& registry = shell::ui::StandardCommands();
+        const forms::CommandRegistry& registry = desktop::StandardCommands();
         for (const char* id : {"BtnIOFormat", "RzToolButton59", "btnExcelExport", "BtnSepidarExport",
                  "BtnTorfenegarExport", "lblTextFileExport", "lblTextFileReport"})
             QVERIFY2(registry.action(id) != nullptr, id);
@@ -166,7 +166,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    qelvan::shell::ui::SetUpApplication(app);
+    qelvan::forms::SetUpApplication(app);
     ExportUiTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -144,7 +144,7 @@ TEST_P(SummaryFileTest, AFailureWhileWritingLeavesThePreviousFile)
 TEST_P(SummaryFileTest, LayoutServiceRefusesASourceOutsideTheList)
 {
     SummaryLayoutService service(*db_);
-    masterdata::Record r{{"ColNo", 20}, {"fldName", "SumDelay"}, {"fldLen", 3}};
+    services::Record r{{"ColNo", 20}, {"fldName", "SumDelay"}, {"fldLen", 3}};
     EXPECT_THROW(service.save(r, true), UserError);
 }
 
@@ -155,7 +155,7 @@ protected:
     void addPunchColumn(int row, const char* kind, int width, const QString& format, int formatNo = 0)
     {
         PunchLayoutService service(*db_);
-        masterdata::Record r{{"Row", row}, {"FieldName", kind}, {"Space", width}, {"FormatText", format},
+        services::Record r{{"Row", row}, {"FieldName", kind}, {"Space", width}, {"FormatText", format},
             {"FormatNo", formatNo}};
         service.save(r, true);
     }
@@ -213,7 +213,7 @@ TEST_P(PunchFileTest, ExportChecksInTheirOrder)
 TEST_P(PunchFileTest, LayoutSaveChecksKindThenRowThenWidth)
 {
     PunchLayoutService service(*db_);
-    auto refusal = [&](masterdata::Record r) {
+    auto refusal = [&](services::Record r) {
         try {
             service.save(r, true);
             return QString();
@@ -224,7 +224,7 @@ TEST_P(PunchFileTest, LayoutSaveChecksKindThenRowThenWidth)
     EXPECT_EQ(refusal({{"Row", QVariant()}, {"Space", QVariant()}}), kNoKindMessage);
     EXPECT_EQ(refusal({{"FieldName", "Time"}, {"Space", QVariant()}}), kNoRowMessage);
     EXPECT_EQ(refusal({{"FieldName", "Time"}, {"Row", 1}}), kNoSpaceMessage);
-    masterdata::Record ok{{"FieldName", "time"}, {"Row", 1}, {"Space", 4}, {"FormatText", "دقيقه"}};
+    services::Record ok{{"FieldName", "time"}, {"Row", 1}, {"Space", 4}, {"FormatText", "دقيقه"}};
     service.save(ok, true);
     EXPECT_EQ(ok.value("FieldName"), "Time");
     EXPECT_EQ(ok.value("FieldText"), "ساعت و دقيقه");

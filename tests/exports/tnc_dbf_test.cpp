@@ -1,8 +1,8 @@
 #include "exports/tnc_dbf.h"
 
+#include "core/code_page.h"
 #include "core/user_error.h"
 #include "export_fixture.h"
-#include "punches/code_page.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,7 +27,7 @@ struct DbfFile {
     int field(const char* name) const { return DBFGetFieldIndex(handle, name); }
     QString text(int row, const char* name) const
     {
-        return punches::DecodeCp1256(QByteArray(DBFReadStringAttribute(handle, row, field(name))));
+        return DecodeCp1256(QByteArray(DBFReadStringAttribute(handle, row, field(name))));
     }
     int number(int row, const char* name) const { return DBFReadIntegerAttribute(handle, row, field(name)); }
 

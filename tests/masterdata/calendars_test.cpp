@@ -27,7 +27,7 @@ int Count(db::Database& db, const QString& sql)
 
 QVariant AddCalendar(CalendarService& service, const QString& year)
 {
-    Record r{{"CALENDERMASTERYEAR", year}, {"CALENDERMASTERNAME", "کاري"}, {"FIRSTDAY", "0"}};
+    services::Record r{{"CALENDERMASTERYEAR", year}, {"CALENDERMASTERNAME", "کاري"}, {"FIRSTDAY", "0"}};
     return service.save(r, true);
 }
 
@@ -117,9 +117,9 @@ TEST_P(CalendarServiceTest, TheYearOfAStoredCalendarCannotChangeButItsNameCan)
     db::Database db = scratch().open();
     CalendarService service(db);
     AddCalendar(service, "1399");
-    Record r = service.load().first();
+    services::Record r = service.load().first();
     r.insert("CALENDERMASTERYEAR", "1402");
-    EXPECT_THROW(service.save(r, false), UndoingRefusal);
+    EXPECT_THROW(service.save(r, false), services::UndoingRefusal);
     r.insert("CALENDERMASTERYEAR", "99"); // the same year, typed short
     r.insert("CALENDERMASTERNAME", "ستادي");
     service.save(r, false);
@@ -182,13 +182,13 @@ TEST_P(CalendarServiceTest, DayKindsAreNumberedByTheUserOnce)
 {
     db::Database db = scratch().open();
     DayKindService kinds(db);
-    Record friday{{"DayKindID", "1"}, {"DayKindText", " جمعه "}, {"Holiday", true}, {"Color", 255}};
+    services::Record friday{{"DayKindID", "1"}, {"DayKindText", " جمعه "}, {"Holiday", true}, {"Color", 255}};
     kinds.save(friday, true);
-    Record again{{"DayKindID", "1"}, {"DayKindText", "تعطيل"}};
+    services::Record again{{"DayKindID", "1"}, {"DayKindText", "تعطيل"}};
     EXPECT_THROW(kinds.save(again, true), UserError);
-    Record unnamed{{"DayKindID", "4"}, {"DayKindText", ""}};
+    services::Record unnamed{{"DayKindID", "4"}, {"DayKindText", ""}};
     EXPECT_THROW(kinds.save(unnamed, true), UserError);
-    const QList<Record> rows = kinds.load();
+    const QList<services::Record> rows = kinds.load();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].value("DayKindText").toString(), "جمعه");
     EXPECT_EQ(rows[0].value("Holiday").toInt(), 1);
@@ -198,14 +198,14 @@ TEST_P(CalendarServiceTest, ANewProvinceIsStoredWithItsCitiesLinkedToIt)
 {
     db::Database db = scratch().open();
     ProvinceService provinces(db);
-    Record tehran{{"IOOSTANNAME", "تهران"}};
-    const QVariant id
-        = provinces.save(tehran, {Record{{"IOSHAHRNAME", "ري"}}, Record{{"IOSHAHRNAME", ""}}}, true);
-    const QList<Record> cities = provinces.loadDetails(id);
+    services::Record tehran{{"IOOSTANNAME", "تهران"}};
+    const QVariant id = provinces.save(
+        tehran, {services::Record{{"IOSHAHRNAME", "ري"}}, services::Record{{"IOSHAHRNAME", ""}}}, true);
+    const QList<services::Record> cities = provinces.loadDetails(id);
     ASSERT_EQ(cities.size(), 1); // the empty grid line is no city
     EXPECT_EQ(Count(db, "SELECT IOOSTANID FROM IOSHAHR"), id.toInt());
-    Record nameless{{"IOOSTANNAME", " "}};
-    EXPECT_THROW(provinces.save(nameless, {Record{{"IOSHAHRNAME", "کرج"}}}, true), UserError);
+    services::Record nameless{{"IOOSTANNAME", " "}};
+    EXPECT_THROW(provinces.save(nameless, {services::Record{{"IOSHAHRNAME", "کرج"}}}, true), UserError);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOSHAHR"), 1);
 }
 
@@ -214,9 +214,9 @@ TEST_P(CalendarServiceTest, TheOrganisationProfileIsOneRowCreatedOnFirstSave)
     db::Database db = scratch().open();
     OrganisationProfileService profile(db);
     EXPECT_TRUE(profile.current().isEmpty());
-    Record r{{"MOSHAKHASATSAZMANNAME", "شرکت"}, {"Logo", QByteArray("\x89PNG", 4)}};
+    services::Record r{{"MOSHAKHASATSAZMANNAME", "شرکت"}, {"Logo", QByteArray("\x89PNG", 4)}};
     profile.store(r);
-    Record again = profile.current();
+    services::Record again = profile.current();
     again.insert("MOSHAKHASATSAZMANTEL", "021");
     profile.store(again);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN"), 1);

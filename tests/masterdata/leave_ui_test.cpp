@@ -2,11 +2,11 @@
 // SQLite and, when QELVAN_TEST_PG names a server, on PostgreSQL.
 
 #include "calendar/jalali_day_number.h"
+#include "forms/application_style.h"
+#include "forms/jalali_date_edit.h"
 #include "masterdata/leave_kinds.h"
 #include "masterdata/leave_records.h"
 #include "masterdata/ui/leave_windows.h"
-#include "shell/ui/application.h"
-#include "shell/ui/jalali_date_edit.h"
 #include "support/row_database.h"
 
 #include <QApplication>
@@ -330,7 +330,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    qelvan::shell::ui::SetUpApplication(app);
+    qelvan::forms::SetUpApplication(app);
     LeaveUiTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -2,11 +2,11 @@
 // QELVAN_TEST_PG names a server, on PostgreSQL.
 
 #include "calendar/jalali_day_number.h"
+#include "forms/application_style.h"
+#include "forms/jalali_month_grid.h"
 #include "masterdata/calendars.h"
 #include "masterdata/ui/calendar_windows.h"
 #include "masterdata/ui/organisation_windows.h"
-#include "shell/ui/application.h"
-#include "shell/ui/jalali_month_grid.h"
 #include "support/row_database.h"
 
 #include <QApplication>
@@ -90,11 +90,11 @@ private:
         auto* view = static_cast<CalendarMonthView*>(dialog);
         ran = true;
         QCOMPARE(view->months()->currentIndex(), 0);
-        QCOMPARE(view->grid()->part(shell::ui::JalaliMonthGrid::Month), 1);
+        QCOMPARE(view->grid()->part(forms::JalaliMonthGrid::Month), 1);
         // Choosing the second month tab shows that month of the calendar's year.
         view->months()->setCurrentIndex(1);
-        QCOMPARE(view->grid()->part(shell::ui::JalaliMonthGrid::Year), 1403);
-        QCOMPARE(view->grid()->part(shell::ui::JalaliMonthGrid::Month), 2);
+        QCOMPARE(view->grid()->part(forms::JalaliMonthGrid::Year), 1403);
+        QCOMPARE(view->grid()->part(forms::JalaliMonthGrid::Month), 2);
 
         view->selectDay(tuesday);
         QCOMPARE(view->shownDay(), tuesday);
@@ -173,7 +173,8 @@ private slots:
         DayKindService kinds(*db_);
         for (const auto& [id, text] : {std::pair{0, "عادي"}, std::pair{1, "جمعه"}, std::pair{2, "پنجشنبه"},
                  std::pair{3, "تعطيل رسمي"}}) {
-            Record r{{"DayKindID", id}, {"DayKindText", text}, {"Holiday", id % 2}, {"Color", 0xFF}};
+            services::Record r{
+                {"DayKindID", id}, {"DayKindText", text}, {"Holiday", id % 2}, {"Color", 0xFF}};
             kinds.save(r, true);
         }
         CalendarWindow w(*db_);
@@ -299,7 +300,7 @@ private slots:
         const int shiraz = scalar("SELECT IOSHAHRID FROM IOSHAHR WHERE IOSHAHRNAME = 'شيراز'");
         QVERIFY(w.selectRow(0));
         w.action("edit")->trigger();
-        const QList<Record> cities = w.detailRows();
+        const QList<services::Record> cities = w.detailRows();
         QCOMPARE(cities.size(), 2);
         w.removeDetailRow(cities[0].value("IOSHAHRNAME").toString() == "شيراز" ? 1 : 0);
         QVERIFY(w.post());
@@ -311,7 +312,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    qelvan::shell::ui::SetUpApplication(app);
+    qelvan::forms::SetUpApplication(app);
     MasterDataUiTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -27,7 +27,7 @@ int Count(db::Database& db, const QString& sql)
     return q.value(0).toInt();
 }
 
-Record Employee(const QString& code, const QString& first = "علي", const QString& last = "احمدي")
+services::Record Employee(const QString& code, const QString& first = "علي", const QString& last = "احمدي")
 {
     return {{"PERSONELSCODE", code}, {"PERSONELSFIRSTNAME", first}, {"PERSONELSLASTNAMES", last}};
 }
@@ -77,7 +77,7 @@ TEST_P(PersonnelServiceTest, ChecksRefuseInTheirOrderAndNormaliseTheCode)
         {"99999999", "علي", "احمدي", nullptr, kMissionCardCodeMessage, "PERSONELSCODE"},
     };
     for (const Case& c : cases) {
-        Record r = Employee(c.code, c.first, c.last);
+        services::Record r = Employee(c.code, c.first, c.last);
         try {
             service.save(r, true);
             ASSERT_NE(c.stored, nullptr) << "accepted " << c.code;
@@ -87,7 +87,7 @@ TEST_P(PersonnelServiceTest, ChecksRefuseInTheirOrderAndNormaliseTheCode)
                     QString("SELECT COUNT(*) FROM IOPERSONELS WHERE PERSONELSCODE = '%1' AND IsActive = 1")
                         .arg(c.stored)),
                 1);
-        } catch (const FieldRefusal& e) {
+        } catch (const services::FieldRefusal& e) {
             ASSERT_NE(c.message, nullptr) << "refused " << c.code << ": " << e.message();
             EXPECT_EQ(e.message(), c.message) << c.code;
             EXPECT_EQ(e.column(), c.box) << c.code;
@@ -100,9 +100,9 @@ TEST_P(PersonnelServiceTest, CodesThatPadToTheSameCardAreDuplicates)
 {
     db::Database db = scratch().open();
     PersonnelService service(db, kMarkers);
-    Record first = Employee("5");
+    services::Record first = Employee("5");
     const QVariant id = service.save(first, true);
-    Record second = Employee("00000005", "رضا", "کريمي");
+    services::Record second = Employee("00000005", "رضا", "کريمي");
     try {
         service.save(second, true);
         FAIL() << "a second employee with card 00000005";
@@ -122,7 +122,7 @@ TEST_P(PersonnelServiceTest, TheStaticShiftRowFollowsTheEmployee)
     PersonnelService service(db, kMarkers);
 
     // A new employee with no shift chosen gets a row with shift 0.
-    Record r = Employee("10");
+    services::Record r = Employee("10");
     r.insert(kShiftField, QVariant());
     const int id = service.save(r, true).toInt();
     EXPECT_EQ(
@@ -146,7 +146,7 @@ TEST_P(PersonnelServiceTest, TheStaticShiftRowFollowsTheEmployee)
 
     // A shift that does not exist is refused and nothing changes.
     r.insert(kShiftField, 8);
-    EXPECT_THROW(service.save(r, false), FieldRefusal);
+    EXPECT_THROW(service.save(r, false), services::FieldRefusal);
     EXPECT_EQ(service.load().first().value(kShiftField).toInt(), 3);
 
     // Removing the employee takes the shift rows with it.
@@ -159,12 +159,12 @@ TEST_P(PersonnelServiceTest, ThePhotographIsWrittenOnlyWhenTheRecordCarriesIt)
 {
     db::Database db = scratch().open();
     PersonnelService service(db, kMarkers);
-    Record r = Employee("11");
+    services::Record r = Employee("11");
     r.insert(kPhotoField, QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
     const QVariant id = service.save(r, true);
     EXPECT_EQ(service.photo(id), QByteArray("\xFF\xD8\xFF\xE0jpeg", 8));
 
-    Record edit = service.load().first();
+    services::Record edit = service.load().first();
     ASSERT_FALSE(edit.contains(kPhotoField));
     edit.insert("PERSONELSTEL", "021-1234");
     service.save(edit, false);
@@ -187,23 +187,23 @@ TEST_P(PersonnelServiceTest, DatesNumbersAndLengthsAreCheckedAsTheBoxesTakeThem)
         {"IsActive", "بله", "فعال بايد 0 يا 1 باشد"},
     };
     for (const auto& [column, value, message] : refused) {
-        Record r = Employee("12");
+        services::Record r = Employee("12");
         r.insert(column, value);
         try {
             service.save(r, true);
             ADD_FAILURE() << "accepted " << column;
-        } catch (const FieldRefusal& e) {
+        } catch (const services::FieldRefusal& e) {
             EXPECT_EQ(e.message(), message) << column;
             EXPECT_EQ(e.column(), column);
         }
     }
-    Record r = Employee("12");
+    services::Record r = Employee("12");
     r.insert("PERSONELSTARIKHESTEKHDAM", "1403/07/01");
     r.insert("PERSONELSTARIKHTARK", "    /  /  ");
     r.insert("MaxMamoryat", "2400");
     r.insert("IsActive", 0);
     service.save(r, true);
-    const Record stored = service.load().first();
+    const services::Record stored = service.load().first();
     EXPECT_EQ(stored.value("PERSONELSTARIKHESTEKHDAM").toString(), "1403/07/01");
     EXPECT_TRUE(stored.value("PERSONELSTARIKHTARK").isNull());
     EXPECT_EQ(stored.value("MaxMamoryat").toInt(), 2400);

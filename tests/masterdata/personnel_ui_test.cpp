@@ -4,6 +4,9 @@
 
 #include "calc/calculation_run.h"
 #include "calendar/jalali_day_number.h"
+#include "forms/application_style.h"
+#include "forms/jalali_date_edit.h"
+#include "forms/month_view_dialog.h"
 #include "masterdata/calendars.h"
 #include "masterdata/organisation_settings.h"
 #include "masterdata/personnel.h"
@@ -12,9 +15,6 @@
 #include "masterdata/ui/shift_windows.h"
 #include "masterdata/ui/simple_editor.h"
 #include "punches/punch_store.h"
-#include "shell/ui/application.h"
-#include "shell/ui/jalali_date_edit.h"
-#include "shell/ui/month_view_dialog.h"
 #include "support/row_database.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@
 using namespace qelvan;
 using namespace qelvan::masterdata;
 using namespace qelvan::masterdata::ui;
-using qelvan::shell::ui::DataEntryWindow;
+using qelvan::forms::DataEntryWindow;
 using qelvan::testing::ScratchDatabase;
 using qelvan::testing::TestEngine;
 
@@ -116,7 +116,8 @@ private:
         DayKindService kinds(*db_);
         for (const auto& [id, text, holiday] :
             {std::tuple{0, "عادي", 0}, std::tuple{1, "جمعه", 1}, std::tuple{2, "پنجشنبه", 0}}) {
-            Record r{{"DayKindID", id}, {"DayKindText", text}, {"Holiday", holiday}, {"Color", 0xFFFFFF}};
+            services::Record r{
+                {"DayKindID", id}, {"DayKindText", text}, {"Holiday", holiday}, {"Color", 0xFFFFFF}};
             kinds.save(r, true);
         }
     }
@@ -201,7 +202,7 @@ private slots:
         if (!openEngine())
             QSKIP("QELVAN_TEST_PG is not set");
         ShiftService shifts(*db_);
-        Record s{{"SHIFT_NO", "4"}, {"DESCRIPT", "عصر"}};
+        services::Record s{{"SHIFT_NO", "4"}, {"DESCRIPT", "عصر"}};
         shifts.save(s, {}, true);
         PersonnelWindow w(*db_, kMarkers);
         w.setProperty("quietMessages", true);
@@ -254,10 +255,10 @@ private slots:
         w.action("insert")->trigger();
 
         // A double click on a date box opens the month view; its day goes into the box.
-        auto* hired = qobject_cast<shell::ui::JalaliDateEdit*>(w.editor("PERSONELSTARIKHESTEKHDAM"));
+        auto* hired = qobject_cast<forms::JalaliDateEdit*>(w.editor("PERSONELSTARIKHESTEKHDAM"));
         bool picked = false;
         QTimer::singleShot(0, [&] {
-            auto* view = qobject_cast<shell::ui::MonthViewDialog*>(QApplication::activeModalWidget());
+            auto* view = qobject_cast<forms::MonthViewDialog*>(QApplication::activeModalWidget());
             if (!view)
                 return;
             picked = true;
@@ -361,7 +362,7 @@ private slots:
             QSKIP("QELVAN_TEST_PG is not set");
         ShiftService shifts(*db_);
         for (const char* n : {"1", "2"}) {
-            Record s{{"SHIFT_NO", n}, {"DESCRIPT", QString("شيفت ") + n}};
+            services::Record s{{"SHIFT_NO", n}, {"DESCRIPT", QString("شيفت ") + n}};
             shifts.save(s, {}, true);
         }
         BandsWindow bands(*db_);
@@ -428,7 +429,8 @@ private slots:
             QSKIP("QELVAN_TEST_PG is not set");
         addDayKinds();
         CalendarService calendars(*db_);
-        Record year{{"CALENDERMASTERYEAR", "1403"}, {"CALENDERMASTERNAME", "تقويم 1403"}, {"FIRSTDAY", "0"}};
+        services::Record year{
+            {"CALENDERMASTERYEAR", "1403"}, {"CALENDERMASTERNAME", "تقويم 1403"}, {"FIRSTDAY", "0"}};
         const QVariant calendar = calendars.save(year, true);
 
         {
@@ -444,7 +446,7 @@ private slots:
             line(personnel, "PERSONELSCODE")->setText("1001");
             line(personnel, "PERSONELSFIRSTNAME")->setText("علي");
             line(personnel, "PERSONELSLASTNAMES")->setText("احمدي");
-            qobject_cast<shell::ui::JalaliDateEdit*>(personnel.editor("PERSONELSTARIKHESTEKHDAM"))
+            qobject_cast<forms::JalaliDateEdit*>(personnel.editor("PERSONELSTARIKHESTEKHDAM"))
                 ->setMaskedText("1403/01/01");
             QVERIFY(choose(personnel.editor(kShiftField), 1));
             QVERIFY(personnel.post());
@@ -516,7 +518,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    qelvan::shell::ui::SetUpApplication(app);
+    qelvan::forms::SetUpApplication(app);
     PersonnelUiTest test;
     return QTest::qExec(&test, argc, argv);
 }

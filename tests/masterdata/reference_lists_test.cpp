@@ -29,15 +29,15 @@ TEST_P(ReferenceListsTest, EveryListSavesEditsAndRemovesItsRows)
     for (const ReferenceList& list : ReferenceLists()) {
         SCOPED_TRACE(list.id.toStdString());
         CodeNameService service(db, list);
-        Record first{{list.name, "  اول "}, {list.code, "1"}};
-        Record second{{list.name, "دوم"}, {list.code, "2"}};
+        services::Record first{{list.name, "  اول "}, {list.code, "1"}};
+        services::Record second{{list.name, "دوم"}, {list.code, "2"}};
         const QVariant a = service.save(first, true);
         const QVariant b = service.save(second, true);
         EXPECT_NE(a, b); // each insert learns its own key
         EXPECT_EQ(first.value(list.key), a);
         second.insert(list.name, "سوم");
         service.save(second, false);
-        const QList<Record> rows = service.load();
+        const QList<services::Record> rows = service.load();
         ASSERT_EQ(rows.size(), 2);
         EXPECT_EQ(rows[0].value(list.name).toString(), "اول"); // trimmed
         EXPECT_EQ(rows[1].value(list.name).toString(), "سوم");
@@ -52,7 +52,7 @@ TEST_P(ReferenceListsTest, ANameIsRequiredAndNothingIsStoredWithoutIt)
     const ReferenceList* units = FindReferenceList("units");
     ASSERT_TRUE(units);
     CodeNameService service(db, *units);
-    Record blank{{units->name, "   "}, {units->code, "7"}};
+    services::Record blank{{units->name, "   "}, {units->code, "7"}};
     try {
         service.save(blank, true);
         ADD_FAILURE() << "saved without a name";
@@ -66,9 +66,10 @@ TEST_P(ReferenceListsTest, ANameIsRequiredAndNothingIsStoredWithoutIt)
 TEST_P(ReferenceListsTest, AMasterSavedWithFailingDetailsKeepsNothing)
 {
     db::Database db = scratch().open();
-    MasterDetailService calendars(db, {"IOCALENDERMASTER", "CALENDERMASTERID", {"CALENDERMASTERYEAR"}, {}},
+    services::MasterDetailService calendars(db,
+        {"IOCALENDERMASTER", "CALENDERMASTERID", {"CALENDERMASTERYEAR"}, {}},
         {"IOCALENDERDETAIL", "CALENDERMASTERID", {"CALENDERDETAILMONTH", "CALENDERDETAILIDAY"}, {}});
-    Record year{{"CALENDERMASTERYEAR", 1403}};
+    services::Record year{{"CALENDERMASTERYEAR", 1403}};
     const QVariant key
         = calendars.save(year, {{{"CALENDERDETAILMONTH", 1}, {"CALENDERDETAILIDAY", 1}}}, true);
     EXPECT_EQ(calendars.loadDetails(key).size(), 1);

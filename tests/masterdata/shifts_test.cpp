@@ -26,8 +26,8 @@ protected:
         db_ = std::make_unique<db::Database>(scratch().open());
         DayKindService kinds(*db_);
         for (int id : {0, 2}) {
-            Record k{{"DayKindID", id}, {"DayKindText", id == 0 ? "عادي" : "پنجشنبه"}, {"Holiday", 0},
-                {"Color", 0}};
+            services::Record k{{"DayKindID", id}, {"DayKindText", id == 0 ? "عادي" : "پنجشنبه"},
+                {"Holiday", 0}, {"Color", 0}};
             kinds.save(k, true);
         }
     }
@@ -58,7 +58,7 @@ protected:
         try {
             save();
             ADD_FAILURE() << "accepted; expected " << message;
-        } catch (const FieldRefusal& e) {
+        } catch (const services::FieldRefusal& e) {
             EXPECT_EQ(e.message(), message);
             EXPECT_EQ(e.column(), box);
         }
@@ -117,14 +117,14 @@ TEST_P(ShiftServiceTest, HeaderChecksInTheirOrder)
         {"يک", "اداري", kShiftNumberFormMessage, "SHIFT_NO"},
     };
     for (const Case& c : cases) {
-        Record r{{"SHIFT_NO", c.number}, {"DESCRIPT", c.name}};
+        services::Record r{{"SHIFT_NO", c.number}, {"DESCRIPT", c.name}};
         expectRefusal([&] { service.save(r, {}, true); }, c.message, c.box);
     }
-    Record first{{"SHIFT_NO", "4"}, {"DESCRIPT", "اداري"}};
+    services::Record first{{"SHIFT_NO", "4"}, {"DESCRIPT", "اداري"}};
     service.save(first, {}, true);
-    Record again{{"SHIFT_NO", "4"}, {"DESCRIPT", "دوم"}};
+    services::Record again{{"SHIFT_NO", "4"}, {"DESCRIPT", "دوم"}};
     expectRefusal([&] { service.save(again, {}, true); }, kShiftNumberTakenMessage, "SHIFT_NO");
-    Record late{{"SHIFT_NO", "5"}, {"DESCRIPT", "عصر"}, {"DIN_FROM", "25:00"}};
+    services::Record late{{"SHIFT_NO", "5"}, {"DESCRIPT", "عصر"}, {"DIN_FROM", "25:00"}};
     expectRefusal([&] { service.save(late, {}, true); },
         "شروع زمان صرف غذا را به صورت ساعت و دقيقه (HH:mm) وارد کنيد", "DIN_FROM");
     EXPECT_EQ(count("SELECT COUNT(*) FROM IOSHIFTMASTER"), 1);
@@ -133,14 +133,15 @@ TEST_P(ShiftServiceTest, HeaderChecksInTheirOrder)
 TEST_P(ShiftServiceTest, ASavedShiftKeepsItsCalendarNameTimesAndRows)
 {
     CalendarService calendars(*db_);
-    Record calendar{{"CALENDERMASTERYEAR", "1403"}, {"CALENDERMASTERNAME", "تقويم کاري"}, {"FIRSTDAY", "0"}};
+    services::Record calendar{
+        {"CALENDERMASTERYEAR", "1403"}, {"CALENDERMASTERNAME", "تقويم کاري"}, {"FIRSTDAY", "0"}};
     const int calendarId = calendars.save(calendar, true).toInt();
 
     ShiftService service(*db_);
-    Record shift{{"SHIFT_NO", "7"}, {"DESCRIPT", " روزانه "},
+    services::Record shift{{"SHIFT_NO", "7"}, {"DESCRIPT", " روزانه "},
         {"calenderMasterID", QString::number(calendarId)}, {"MAX_LATE", "0:10"}, {"DIN_FROM", "12:00"},
         {"MaxLateMonth", "60"}, {"IsLoopShift", 1}, {"ForgetTime", 2}};
-    QList<Record> rows{
+    QList<services::Record> rows{
         {{"ROW_ID", "1"}, {"DAY_KIND", "0"}, {"H_ENT1", "8:00"}, {"H_EXT1", "16:00"}, {"CheckRound", 1}},
         {{"ROW_ID", ""}, {"DAY_KIND", ""}, {"H_ENT1", "  :  "}}, // left empty: no row
         {{"ROW_ID", "2"}, {"DAY_KIND", "2"}, {"H_ENT1", "08:00"}, {"H_EXT1", "13:00"}},
@@ -156,7 +157,7 @@ TEST_P(ShiftServiceTest, ASavedShiftKeepsItsCalendarNameTimesAndRows)
 
     // A time row without its number or its day kind stops the whole save.
     struct Bad {
-        Record row;
+        services::Record row;
         const char* message;
         const char* box;
     };
@@ -168,9 +169,9 @@ TEST_P(ShiftServiceTest, ASavedShiftKeepsItsCalendarNameTimesAndRows)
             "خروج دوم را به صورت ساعت و دقيقه (HH:mm) وارد کنيد", "H_EXT2"},
     };
     for (const auto& [row, message, box] : bad) {
-        Record edit = service.load().first();
+        services::Record edit = service.load().first();
         edit.insert("DESCRIPT", "تغيير نبايد بماند");
-        QList<Record> details = service.loadDetails(7);
+        QList<services::Record> details = service.loadDetails(7);
         details << row;
         expectRefusal([&] { service.save(edit, details, false); }, message, box);
     }
@@ -179,7 +180,7 @@ TEST_P(ShiftServiceTest, ASavedShiftKeepsItsCalendarNameTimesAndRows)
 
     // Removing the shift takes its rows and bands.
     BandService bands(*db_, 7);
-    Record band{{"Type", "1"}, {"Zarib", "1.4"}};
+    services::Record band{{"Type", "1"}, {"Zarib", "1.4"}};
     bands.save(band, true);
     service.remove(7);
     EXPECT_EQ(count("SELECT COUNT(*) FROM IOSHIFTDETAIL") + count("SELECT COUNT(*) FROM IOShiftsZaribs"), 0);
@@ -189,21 +190,21 @@ TEST_P(ShiftServiceTest, BandsBelongToTheChosenShift)
 {
     ShiftService shifts(*db_);
     for (const char* number : {"1", "2"}) {
-        Record s{{"SHIFT_NO", number}, {"DESCRIPT", QString("شيفت ") + number}};
+        services::Record s{{"SHIFT_NO", number}, {"DESCRIPT", QString("شيفت ") + number}};
         shifts.save(s, {}, true);
     }
     BandService bands(*db_);
-    Record orphan{{"Type", "1"}};
+    services::Record orphan{{"Type", "1"}};
     EXPECT_THROW(bands.save(orphan, true), UserError);
 
     bands.setShift(2);
-    Record empty{{"Type", QVariant()}, {"Zarib", "يک"}, {"minT", "0:30"}, {"IsPelekani", true}};
-    EXPECT_THROW(bands.save(empty, true), FieldRefusal);
+    services::Record empty{{"Type", QVariant()}, {"Zarib", "يک"}, {"minT", "0:30"}, {"IsPelekani", true}};
+    EXPECT_THROW(bands.save(empty, true), services::FieldRefusal);
     empty.insert("Zarib", "1/5"); // the Persian way of writing 1.5
     bands.save(empty, true);
-    Record late{{"Type", 6}, {"Zarib", "2"}, {"maxT", "1:00"}};
+    services::Record late{{"Type", 6}, {"Zarib", "2"}, {"maxT", "1:00"}};
     bands.save(late, true);
-    const QList<Record> stored = bands.load();
+    const QList<services::Record> stored = bands.load();
     ASSERT_EQ(stored.size(), 2);
     EXPECT_EQ(stored[0].value("Type").toInt(), 0);
     EXPECT_EQ(stored[0].value("SHIFT_NO").toInt(), 2);
@@ -213,14 +214,14 @@ TEST_P(ShiftServiceTest, BandsBelongToTheChosenShift)
     EXPECT_DOUBLE_EQ(stored[1].value("Zarib").toDouble(), 2.0);
     bands.setShift(1);
     EXPECT_TRUE(bands.load().isEmpty());
-    Record wrongType{{"Type", 8}};
-    EXPECT_THROW(bands.save(wrongType, true), FieldRefusal);
+    services::Record wrongType{{"Type", 8}};
+    EXPECT_THROW(bands.save(wrongType, true), services::FieldRefusal);
 }
 
 TEST_P(ShiftServiceTest, DaysOfAnEmployeeInDateOrderWithTheirDate)
 {
     ShiftService shifts(*db_);
-    Record s{{"SHIFT_NO", "3"}, {"DESCRIPT", "عصر"}};
+    services::Record s{{"SHIFT_NO", "3"}, {"DESCRIPT", "عصر"}};
     shifts.save(s, {}, true);
     db_->exec(
         "INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) VALUES ('00000001', "
@@ -228,15 +229,15 @@ TEST_P(ShiftServiceTest, DaysOfAnEmployeeInDateOrderWithTheirDate)
     const int person = count("SELECT MAX(PERSONELSID) FROM IOPERSONELS");
     ShiftDayService days(*db_, person);
     for (const char* date : {"1403/07/09", "1403/07/02", ""}) {
-        Record d{{kDayDateField, date}, {"ShiftMasterId", "3"}};
+        services::Record d{{kDayDateField, date}, {"ShiftMasterId", "3"}};
         days.save(d, true);
     }
-    Record wrong{{kDayDateField, "1403/07/32"}, {"ShiftMasterId", "3"}};
+    services::Record wrong{{kDayDateField, "1403/07/32"}, {"ShiftMasterId", "3"}};
     expectRefusal([&] { days.save(wrong, true); }, std::string(kWrongDateMessage), kDayDateField);
-    Record noShift{{kDayDateField, "1403/07/03"}, {"ShiftMasterId", "4"}};
+    services::Record noShift{{kDayDateField, "1403/07/03"}, {"ShiftMasterId", "4"}};
     expectRefusal([&] { days.save(noShift, true); }, "شيفتي با شماره 4 وجود ندارد", "ShiftMasterId");
 
-    const QList<Record> stored = days.load();
+    const QList<services::Record> stored = days.load();
     ASSERT_EQ(stored.size(), 3);
     // A day saved without a date keeps 0 and shows no date.
     EXPECT_EQ(stored[0].value("FDate").toInt(), 0);
@@ -245,7 +246,7 @@ TEST_P(ShiftServiceTest, DaysOfAnEmployeeInDateOrderWithTheirDate)
     EXPECT_EQ(stored[1].value("FDate").toInt(), JalaliToDayNumber("1403/07/02"));
     EXPECT_EQ(stored[2].value(kDayDateField).toString(), "1403/07/09");
     days.setPerson(person + 1);
-    Record stranger{{kDayDateField, "1403/07/05"}};
+    services::Record stranger{{kDayDateField, "1403/07/05"}};
     EXPECT_THROW(days.save(stranger, true), UserError);
 }
 

@@ -21,7 +21,7 @@ template <typename Action> Outcome outcomeOf(Action&& action)
 {
     try {
         action();
-    } catch (const UndoingRefusal& e) {
+    } catch (const services::UndoingRefusal& e) {
         return {e.message(), true};
     } catch (const UserError& e) {
         return {e.message(), false};
@@ -50,7 +50,7 @@ TEST_P(UserServiceTest, RefusesBadInputInOrderWithItsMessage)
         {" admin ", "y", "y", db::kDuplicateUserMessage, false},
     };
     for (const Case& c : cases) {
-        Record r{{"USERLOGINNAME", c.name}, {kPasswordField, c.first}, {kRepeatField, c.second}};
+        services::Record r{{"USERLOGINNAME", c.name}, {kPasswordField, c.first}, {kRepeatField, c.second}};
         const Outcome o = outcomeOf([&] { users.save(r, true); });
         EXPECT_EQ(o.message, c.message) << c.name << "/" << c.first << "/" << c.second;
         EXPECT_EQ(o.undone, c.undone) << c.name;
@@ -71,7 +71,7 @@ TEST_P(UserServiceTest, AnEditWithEmptyBoxesKeepsThePasswordAndChangesTheRights)
 
     // A caller's stale copy of the stored column changes nothing.
     UserService users(db);
-    Record r = users.find("clerk");
+    services::Record r = users.find("clerk");
     r.insert("USERPASSWORD", "plain");
     users.save(r, false);
     EXPECT_EQ(db::Login(db, "clerk", "Pass-1402").id, clerk.id);

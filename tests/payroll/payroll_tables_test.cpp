@@ -40,7 +40,7 @@ protected:
     }
 
     // The message of a refused save, empty when it was stored.
-    static std::string refusal(masterdata::TableService& service, Record record, bool isNew = true)
+    static std::string refusal(services::TableService& service, Record record, bool isNew = true)
     {
         try {
             service.save(record, isNew);
@@ -63,7 +63,7 @@ TEST_P(PayrollTablesTest, RefusalsInPersian)
     amounts.setPerson(1);
     const QString item = QString::number(item_);
     struct Case {
-        masterdata::TableService* service;
+        services::TableService* service;
         Record record;
         const char* message;
     };
@@ -113,7 +113,7 @@ TEST_P(PayrollTablesTest, AmountsBelongToThePersonChosenAndOncePerItem)
 
     // An item in use stays.
     ItemService items(*db_);
-    EXPECT_THROW(items.remove(item_), masterdata::UndoingRefusal);
+    EXPECT_THROW(items.remove(item_), services::UndoingRefusal);
 }
 
 TEST_P(PayrollTablesTest, OneRateRowPerPerson)

@@ -1,13 +1,13 @@
 // The payroll windows driven as a clerk drives them, on SQLite and, when
 // QELVAN_TEST_PG names a server, on PostgreSQL.
 
+#include "desktop/main_window.h"
+#include "forms/application_style.h"
+#include "forms/jalali_date_edit.h"
 #include "payroll/payroll_texts.h"
 #include "payroll/ui/payroll_commands.h"
 #include "payroll/ui/payroll_windows.h"
 #include "payroll_fixture.h"
-#include "shell/ui/application.h"
-#include "shell/ui/jalali_date_edit.h"
-#include "shell/ui/main_window.h"
 #include "support/row_database.h"
 
 #include <QApplication>
@@ -36,7 +36,7 @@ int rowOfPerson(PersonRowsWindow& w, int person)
     return -1;
 }
 
-void pick(shell::ui::DataEntryWindow& w, const QString& column, const QString& text)
+void pick(forms::DataEntryWindow& w, const QString& column, const QString& text)
 {
     auto* box = qobject_cast<QComboBox*>(w.editor(column));
     QVERIFY(box);
@@ -44,7 +44,7 @@ void pick(shell::ui::DataEntryWindow& w, const QString& column, const QString& t
     QVERIFY(box->currentIndex() >= 0);
 }
 
-void type(shell::ui::DataEntryWindow& w, const QString& column, const QString& text)
+void type(forms::DataEntryWindow& w, const QString& column, const QString& text)
 {
     auto* line = qobject_cast<QLineEdit*>(w.editor(column));
     QVERIFY(line);
@@ -115,7 +115,7 @@ private slots:
         QVERIFY(!w.choosePerson(rowOfPerson(w, 2)));
         QCOMPARE(messages.last().first().toString(), QString(kDuplicateAmountMessage));
         QCOMPARE(w.chosenPerson(), 1);
-        QCOMPARE(rows.mode(), shell::ui::DataEntryWindow::Inserting);
+        QCOMPARE(rows.mode(), forms::DataEntryWindow::Inserting);
         QCOMPARE(db_.value("SELECT COUNT(*) FROM FHEzafatMablagh").toInt(), 1);
     }
 
@@ -131,7 +131,7 @@ private slots:
         db::AppUser clerk;
         clerk.id = 1;
         clerk.rights.fill(true);
-        shell::ui::MainWindow w(db_->endpoint(), clerk);
+        desktop::MainWindow w(db_->endpoint(), clerk);
         w.quietMessages = true;
         QVERIFY(w.findChild<QPushButton*>("Report5")->isEnabled());
         QTemporaryDir dir;
@@ -141,9 +141,9 @@ private slots:
         QCOMPARE(w.shownMessages.last(), QString(calc::kNoPeriodMessage));
         QVERIFY(!w.busy());
 
-        w.findChild<shell::ui::JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
-        w.findChild<shell::ui::JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/30");
-        QSignalSpy finished(&w, &shell::ui::MainWindow::jobFinished);
+        w.findChild<forms::JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
+        w.findChild<forms::JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/30");
+        QSignalSpy finished(&w, &desktop::MainWindow::jobFinished);
         // Two rate rows of one person stop the sheet and name him.
         SavePayrollSheet(w, path, false);
         QVERIFY(finished.wait(60000));
@@ -201,7 +201,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    qelvan::shell::ui::SetUpApplication(app);
+    qelvan::forms::SetUpApplication(app);
     PayrollUiTest test;
     return QTest::qExec(&test, argc, argv);
 }

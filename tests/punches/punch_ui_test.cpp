@@ -4,13 +4,13 @@
 
 #include "calc/calculation_run.h"
 #include "calendar/jalali_day_number.h"
+#include "forms/application_style.h"
+#include "forms/jalali_date_edit.h"
 #include "masterdata/leave_records.h"
 #include "punches/punch_records.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
 #include "punches/ui/punch_window.h"
-#include "shell/ui/application.h"
-#include "shell/ui/jalali_date_edit.h"
 #include "support/row_database.h"
 
 #include <QApplication>
@@ -363,7 +363,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    qelvan::shell::ui::SetUpApplication(app);
+    qelvan::forms::SetUpApplication(app);
     PunchUiTest test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,7 +1,7 @@
 #include "reports/report_data.h"
 
+#include "core/code_page.h"
 #include "core/user_error.h"
-#include "punches/code_page.h"
 #include "reports/attendance_sheet.h"
 
 #include "calendar/jalali_day_number.h"
@@ -215,7 +215,7 @@ TEST_P(ReportDataTest, TheSpreadsheetSheetHasABlockPerPersonInTheArabicCodePage)
           "\t\t00:00\t\t\t\t\t\t\t00:00\t00:00\t\t\t\t0\t1\r\n"
           "\r\n\r\n\r\n'00000002\tنفر 2\r\n"
         + captions + "\t\t07:30\t\t\t\t\t\t\t00:00\t00:45\t\t\t\t1\t0\r\n";
-    EXPECT_EQ(punches::DecodeCp1256(file.readAll()), expected);
+    EXPECT_EQ(DecodeCp1256(file.readAll()), expected);
 
     // A target that cannot be written: a message, and nothing left beside it.
     QDir(dir.path()).mkdir("taken.xls");

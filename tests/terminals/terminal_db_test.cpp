@@ -80,14 +80,14 @@ TEST_P(TerminalDbTest, RegistryChecksInTheClerksOrder)
     db::Database db = scratch().open();
     TerminalService service(db);
     struct Case {
-        masterdata::Record record;
+        services::Record record;
         QString column;
         std::string message;
     };
-    const masterdata::Record good{{"DEVICENAME", "در"}, {"DEVICETYPE", "T40Face"}, {"DEVICENMBER", 1},
+    const services::Record good{{"DEVICENAME", "در"}, {"DEVICETYPE", "T40Face"}, {"DEVICENMBER", 1},
         {"CONNECTIONTYPE", 1}, {"IPADDRESS", "10.0.0.5"}, {"PORTNUMBER", 4370}, {"PASSWORD", 12}};
     auto with = [&](const char* column, QVariant value) {
-        masterdata::Record r = good;
+        services::Record r = good;
         r.insert(column, value);
         return r;
     };
@@ -102,12 +102,12 @@ TEST_P(TerminalDbTest, RegistryChecksInTheClerksOrder)
         try {
             service.save(c.record, true);
             ADD_FAILURE() << c.message;
-        } catch (const masterdata::FieldRefusal& e) {
+        } catch (const services::FieldRefusal& e) {
             EXPECT_EQ(e.column(), c.column);
             EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
-    masterdata::Record ok = good;
+    services::Record ok = good;
     const int id = service.save(ok, true).toInt();
     const Terminal t = LoadTerminal(db, id);
     EXPECT_EQ(t.password, 12u);
@@ -230,7 +230,7 @@ TEST_P(TerminalDbTest, LiveMonitoring)
     AddPerson(db, "00000077", "علي", "احمدي");
     TerminalService service(db);
     for (int machine : {1, 5}) {
-        masterdata::Record r{{"DEVICENAME", QString("دستگاه %1").arg(machine)}, {"DEVICETYPE", "TB1"},
+        services::Record r{{"DEVICENAME", QString("دستگاه %1").arg(machine)}, {"DEVICETYPE", "TB1"},
             {"DEVICENMBER", machine}, {"CONNECTIONTYPE", 1}, {"IPADDRESS", "10.0.0.1"}, {"PORTNUMBER", 5005}};
         service.save(r, true);
     }

@@ -2,8 +2,8 @@
 // them, against the terminal emulator; on SQLite and, when QELVAN_TEST_PG
 // names a server, on PostgreSQL.
 
-#include "shell/ui/application.h"
-#include "shell/ui/data_entry_window.h"
+#include "forms/application_style.h"
+#include "forms/data_entry_window.h"
 #include "support/row_database.h"
 #include "terminals/live_monitor.h"
 #include "terminals/terminal_registry.h"
@@ -107,7 +107,7 @@ private:
     int addTerminal(const QString& name, const QString& type, int machine, int port)
     {
         TerminalService service(*db_);
-        masterdata::Record r{{"DEVICENAME", name}, {"DEVICETYPE", type}, {"DEVICENMBER", machine},
+        services::Record r{{"DEVICENAME", name}, {"DEVICETYPE", type}, {"DEVICENMBER", machine},
             {"CONNECTIONTYPE", 1}, {"IPADDRESS", "127.0.0.1"}, {"PORTNUMBER", port}, {"PASSWORD", 0}};
         return service.save(r, true).toInt();
     }
@@ -285,7 +285,7 @@ private slots:
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    qelvan::shell::ui::SetUpApplication(app);
+    qelvan::forms::SetUpApplication(app);
     TerminalUiTest test;
     return QTest::qExec(&test, argc, argv);
 }

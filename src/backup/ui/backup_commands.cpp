@@ -5,7 +5,7 @@
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/schema_setup.h"
-#include "shell/ui/command_registry.h"
+#include "forms/command_registry.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -18,9 +18,9 @@ namespace qelvan::backup::ui {
 
 namespace {
 
-using shell::ui::CommandDef;
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandDef;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kSupport = "پشتيباني";
 constexpr const char* kFilter = "پشتيبان (*.bak);;همه فايل ها (*)";
@@ -119,7 +119,7 @@ void BackupOnClosing(CommandHost& host)
         host.inform(failure);
 }
 
-void RegisterBackupCommands(shell::ui::CommandRegistry& r)
+void RegisterBackupCommands(forms::CommandRegistry& r)
 {
     r.add({"BtnBackup", "پشتيبان گيري", kSupport, CommandPage::Commands, db::Right::Backup, backupCommand, {},
         false});

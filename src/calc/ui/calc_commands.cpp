@@ -4,8 +4,8 @@
 #include "calc/hourly_calculation.h"
 #include "calc/leave_balances.h"
 #include "core/user_error.h"
-#include "shell/ui/command_registry.h"
-#include "shell/ui/selection_widgets.h"
+#include "forms/command_registry.h"
+#include "forms/selection_widgets.h"
 
 #include <QMessageBox>
 
@@ -13,7 +13,7 @@ namespace qelvan::calc::ui {
 
 namespace {
 
-using shell::ui::CommandHost;
+using forms::CommandHost;
 
 constexpr const char* kCalculations = " محاسبات ";
 
@@ -48,10 +48,9 @@ QStringList lines(const RunMessages& messages)
     return out;
 }
 
-shell::ui::CommandDef link(const char* id, const char* caption, std::function<void(CommandHost&)> run)
+forms::CommandDef link(const char* id, const char* caption, std::function<void(CommandHost&)> run)
 {
-    return {
-        id, caption, kCalculations, shell::ui::CommandPage::Reports, std::nullopt, std::move(run), {}, false};
+    return {id, caption, kCalculations, forms::CommandPage::Reports, std::nullopt, std::move(run), {}, false};
 }
 
 } // namespace
@@ -136,7 +135,7 @@ void SettleLeave(CommandHost& host, bool confirmed)
     });
 }
 
-void RegisterCalculationCommands(shell::ui::CommandRegistry& registry)
+void RegisterCalculationCommands(forms::CommandRegistry& registry)
 {
     registry.add(
         link("LblCalcAllPerson", "محاسبات کارکرد افراد", [](CommandHost& h) { Calculate(h, false); }));
@@ -147,7 +146,7 @@ void RegisterCalculationCommands(shell::ui::CommandRegistry& registry)
     registry.add(link(
         "lblCalcTimeLimit", "محاسبات کارکرد ساعتي محدود", [](CommandHost& h) { CalculateHourly(h, true); }));
     registry.add(link("lblLeaveBalances", "محاسبات باقيمانده مرخصي", [](CommandHost& h) {
-        shell::ui::DateDialog dialog(h.window());
+        forms::DateDialog dialog(h.window());
         if (dialog.exec() == QDialog::Accepted)
             ComputeBalances(h, dialog.date());
     }));

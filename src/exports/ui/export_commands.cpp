@@ -5,9 +5,9 @@
 #include "exports/tnc_dbf.h"
 #include "exports/ui/layout_windows.h"
 #include "exports/workbook_export.h"
+#include "forms/command_registry.h"
+#include "forms/selection_widgets.h"
 #include "reports/report_data.h"
-#include "shell/ui/command_registry.h"
-#include "shell/ui/selection_widgets.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -21,9 +21,9 @@ namespace qelvan::exports::ui {
 
 namespace {
 
-using shell::ui::CommandDef;
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandDef;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kExports = "خروجي فايل";
 constexpr const char* kDailyReports = " گزارش هاي روزانه  ";
@@ -42,7 +42,7 @@ std::optional<calc::WorkSelection> pageSelection(CommandHost& host)
 // The filter dialog's period and scope; nothing when it was cancelled.
 std::optional<calc::WorkSelection> filterSelection(CommandHost& host)
 {
-    shell::ui::FilterDialog filter(host.database(), host.window());
+    forms::FilterDialog filter(host.database(), host.window());
     filter.prepare(host.periodFrom(), host.periodTo());
     if (filter.exec() != QDialog::Accepted || filter.cancelled())
         return std::nullopt;
@@ -169,7 +169,7 @@ void ExportPunchList(db::Database& db, const QList<PunchItem>& punches,
     }
 }
 
-void RegisterExportCommands(shell::ui::CommandRegistry& r)
+void RegisterExportCommands(forms::CommandRegistry& r)
 {
     r.add(command("BtnIOFormat", kLayoutTitle, kExports,
         [](CommandHost& host) { host.showInArea(new SummaryLayoutWindow(host.database())); }));

@@ -13,22 +13,22 @@ namespace qelvan::db {
 class Database;
 }
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class CommandRegistry;
 class CommandHost;
-} // namespace qelvan::shell::ui
+} // namespace qelvan::forms
 
 namespace qelvan::exports::ui {
 
 // The export group's commands and the two text-file commands of the report page.
-void RegisterExportCommands(shell::ui::CommandRegistry& registry);
+void RegisterExportCommands(forms::CommandRegistry& registry);
 
 // "خروجي فايل متني": the command's totals of the page's selection, to the
 // chosen name with ".txt" appended; "عمليات انجام شد" also when cancelled.
-void WriteSummaryTextCommand(shell::ui::CommandHost& host);
+void WriteSummaryTextCommand(forms::CommandHost& host);
 // The report "گزارش مشروح فاقد کسر کار در ثبت غيبت": the per-person totals
 // with their display texts; nothing is said on success or cancel.
-void WriteSummaryTextReport(shell::ui::CommandHost& host);
+void WriteSummaryTextReport(forms::CommandHost& host);
 
 // The export button of a punch list: the three checks with their messages,
 // the file chosen by `chooseFile` (asked only after the first two pass), the

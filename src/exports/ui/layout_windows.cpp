@@ -1,7 +1,7 @@
 #include "exports/ui/layout_windows.h"
 
 #include "exports/export_layouts.h"
-#include "masterdata/ui/details_layout.h"
+#include "forms/details_layout.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -17,9 +17,9 @@ namespace qelvan::exports::ui {
 
 namespace {
 
-using masterdata::Record;
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
+using services::Record;
 
 // The window's pick lists keep a position; the table keeps the source name.
 class SummaryLayoutEditing : public SummaryLayoutService {
@@ -94,9 +94,9 @@ QStringList captions(bool summary)
     return c;
 }
 
-shell::ui::FormDef summaryForm()
+forms::FormDef summaryForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = kLayoutTitle;
     f.fields << FieldDef{"ColNo", "ستون", FieldKind::Integer, true}
              << FieldDef{"fldChoice", "نام فيلد", FieldKind::Options, true, 0, {}, false, captions(true)}
@@ -109,9 +109,9 @@ shell::ui::FormDef summaryForm()
     return f;
 }
 
-shell::ui::FormDef punchForm()
+forms::FormDef punchForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = kLayoutTitle;
     f.fields << FieldDef{"FormatText", "فرمت", FieldKind::Hidden, true}
              << FieldDef{"Space", "تعداد کارکتر", FieldKind::Integer, true}
@@ -175,7 +175,7 @@ SummaryLayoutWindow::SummaryLayoutWindow(db::Database& db, QWidget* parent)
     setObjectName("TfrmExportTextFormat");
     auto* sources = static_cast<QComboBox*>(editor("fldChoice"));
     sources->setMaxVisibleItems(12);
-    masterdata::ui::RelayDetails(*this, [this](QWidget* page) {
+    forms::RelayDetails(*this, [this](QWidget* page) {
         auto* form = new QFormLayout;
         form->addRow("شماره ستون :", editor("ColNo"));
         form->addRow("فيلد محاسباتي :", editor("fldChoice"));
@@ -221,7 +221,7 @@ PunchLayoutWindow::PunchLayoutWindow(db::Database& db, QWidget* parent)
     format_ = new QComboBox(this);
     format_->setObjectName("cbFormat");
     format_->setEditable(true);
-    masterdata::ui::RelayDetails(*this, [this](QWidget* page) {
+    forms::RelayDetails(*this, [this](QWidget* page) {
         auto* form = new QFormLayout(page);
         form->addRow("رديف:", editor("Row"));
         form->addRow("نام فيلد:", editor("kindChoice"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/data_entry_window.h"
+#include "forms/data_entry_window.h"
 
 class QComboBox;
 class QRadioButton;
@@ -11,12 +11,12 @@ class Database;
 
 namespace qelvan::exports::ui {
 
-using masterdata::Record;
+using services::Record;
 
 // The summary file's columns (TfrmExportTextFormat): position, source by its
 // caption, width, separator, fill, and the two radio groups of alignment and
 // format.
-class SummaryLayoutWindow : public shell::ui::DataEntryWindow {
+class SummaryLayoutWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:
@@ -30,7 +30,7 @@ protected:
 
 // The punch file's columns (TfrmExportIOTextFormat): a row, one of the eight
 // kinds, a width and a format chosen from the kind's list or typed in its place.
-class PunchLayoutWindow : public shell::ui::DataEntryWindow {
+class PunchLayoutWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:

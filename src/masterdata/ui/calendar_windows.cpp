@@ -3,8 +3,8 @@
 #include "calendar/jalali_day_number.h"
 #include "calendar/persian_names.h"
 #include "core/user_error.h"
-#include "shell/ui/color_box.h"
-#include "shell/ui/jalali_month_grid.h"
+#include "forms/color_box.h"
+#include "forms/jalali_month_grid.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -23,14 +23,14 @@ namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
 
 constexpr const char* kChooseKindMessage = "نوع روز را انتخاب نماييد";
 
-shell::ui::FormDef calendarForm()
+forms::FormDef calendarForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "تقويم";
     f.listCaption = "ليست تقويم";
     f.fields << FieldDef{"CALENDERMASTERYEAR", "سال", FieldKind::Text, true, 4}
@@ -39,9 +39,9 @@ shell::ui::FormDef calendarForm()
     return f;
 }
 
-shell::ui::FormDef dayKindForm()
+forms::FormDef dayKindForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "تعريف انواع روزها";
     f.fields << FieldDef{"DayKindID", "ترتيب", FieldKind::Integer, true, 3, {}, true}
              << FieldDef{"DayKindText", "عنوان", FieldKind::Text, true, 50}
@@ -83,7 +83,7 @@ void CalendarWindow::showMonths()
 {
     if (mode() != Browsing || rowCount() == 0)
         return;
-    const Record r = currentRecord();
+    const services::Record r = currentRecord();
     if (r.isEmpty())
         return;
     CalendarMonthView view(db_, r.value("CALENDERMASTERID").toInt(),
@@ -117,7 +117,7 @@ CalendarMonthView::CalendarMonthView(db::Database& db, int calendarId, int year,
     big.setBold(true);
     caption_->setFont(big);
     layout->addWidget(caption_);
-    grid_ = new shell::ui::JalaliMonthGrid(this);
+    grid_ = new forms::JalaliMonthGrid(this);
     grid_->setObjectName("FCalendar");
     layout->addWidget(grid_, 0, Qt::AlignHCenter);
 
@@ -143,7 +143,7 @@ CalendarMonthView::CalendarMonthView(db::Database& db, int calendarId, int year,
     } catch (const UserError& e) {
         showMessage(QString::fromStdString(e.fullText()));
     }
-    for (const Record& k : dayKinds_) {
+    for (const services::Record& k : dayKinds_) {
         auto* radio = new QRadioButton(k.value("DayKindText").toString(), dayBox);
         radio->setObjectName("kind" + k.value("DayKindID").toString());
         kinds_->addButton(radio, k.value("DayKindID").toInt());
@@ -169,13 +169,13 @@ CalendarMonthView::CalendarMonthView(db::Database& db, int calendarId, int year,
     layout->addLayout(commands);
 
     connect(months_, &QTabBar::currentChanged, this, [this](int index) {
-        if (grid_->part(shell::ui::JalaliMonthGrid::Year) == year_
-            && grid_->part(shell::ui::JalaliMonthGrid::Month) == index + 1)
+        if (grid_->part(forms::JalaliMonthGrid::Year) == year_
+            && grid_->part(forms::JalaliMonthGrid::Month) == index + 1)
             return;
         if (const auto first = EncodeJalaliDay(year_, index + 1, 1))
             grid_->setSelectedDay(*first);
     });
-    connect(grid_, &shell::ui::JalaliMonthGrid::changed, this, &CalendarMonthView::showDay);
+    connect(grid_, &forms::JalaliMonthGrid::changed, this, &CalendarMonthView::showDay);
     connect(kinds_, &QButtonGroup::idClicked, this, [this](int kind) { setKind(kind); });
     connect(same, &QPushButton::clicked, this, &CalendarMonthView::applyToSameWeekday);
     connect(every, &QPushButton::clicked, this, &CalendarMonthView::applyEveryPeriod);
@@ -224,9 +224,9 @@ void CalendarMonthView::showDay()
     }
     kinds_->setExclusive(true);
     QString colour = "transparent";
-    for (const Record& k : dayKinds_)
+    for (const services::Record& k : dayKinds_)
         if (k.value("DayKindID").toInt() == kind)
-            colour = shell::ui::ColorBox::toColor(k.value("Color").toInt()).name();
+            colour = forms::ColorBox::toColor(k.value("Color").toInt()).name();
     colour_->setStyleSheet("background: " + colour);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "forms/data_entry_window.h"
+#include "forms/grid_edit_window.h"
 #include "masterdata/calendars.h"
-#include "shell/ui/data_entry_window.h"
-#include "shell/ui/grid_edit_window.h"
 
 #include <QDialog>
 
@@ -13,14 +13,14 @@ class QLabel;
 class QLineEdit;
 class QTabBar;
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class JalaliMonthGrid;
 }
 
 namespace qelvan::masterdata::ui {
 
 // The kinds of day, edited in place (TFormDayKinds).
-class DayKindsWindow : public shell::ui::GridEditWindow {
+class DayKindsWindow : public forms::GridEditWindow {
     Q_OBJECT
 
 public:
@@ -29,7 +29,7 @@ public:
 
 // Calendar headers (TCalendarFrm). A new year is generated with its days on
 // saving; "نمايش تقويم" (or a double click in the list) opens its month view.
-class CalendarWindow : public shell::ui::DataEntryWindow {
+class CalendarWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:
@@ -56,7 +56,7 @@ class CalendarMonthView : public QDialog {
 public:
     CalendarMonthView(db::Database& db, int calendarId, int year, QWidget* parent = nullptr);
 
-    shell::ui::JalaliMonthGrid* grid() const { return grid_; }
+    forms::JalaliMonthGrid* grid() const { return grid_; }
     QTabBar* months() const { return months_; }
     QLineEdit* periodBox() const { return period_; }
     // The day shown below the grid, 0 when the grid is outside the calendar.
@@ -80,14 +80,14 @@ private:
     int calendarId_;
     int year_;
     int32_t shownDay_ = 0;
-    shell::ui::JalaliMonthGrid* grid_ = nullptr;
+    forms::JalaliMonthGrid* grid_ = nullptr;
     QTabBar* months_ = nullptr;
     QLabel* caption_ = nullptr;
     QLabel* dayLabel_ = nullptr;
     QLabel* colour_ = nullptr;
     QButtonGroup* kinds_ = nullptr;
     QLineEdit* period_ = nullptr;
-    QList<Record> dayKinds_;
+    QList<services::Record> dayKinds_;
 };
 
 } // namespace qelvan::masterdata::ui

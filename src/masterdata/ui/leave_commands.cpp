@@ -1,15 +1,15 @@
 #include "masterdata/ui/leave_commands.h"
 
+#include "forms/command_registry.h"
 #include "masterdata/ui/leave_windows.h"
-#include "shell/ui/command_registry.h"
 
 namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::CommandDef;
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandDef;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kAttendance = "حضوروغياب";
 
@@ -22,7 +22,7 @@ CommandDef opener(const char* id, const char* caption, std::optional<db::Right> 
 
 } // namespace
 
-void RegisterLeaveCommands(shell::ui::CommandRegistry& registry)
+void RegisterLeaveCommands(forms::CommandRegistry& registry)
 {
     registry.add(opener<LeaveWindow>("BtnLeve", "ثبت مرخصي", db::Right::Morakhasi));
     registry.add(opener<MissionWindow>("BtnMission", "ثبت ماموريت", db::Right::Morakhasi));

@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class CommandRegistry;
 }
 
 namespace qelvan::masterdata::ui {
 
 // The leave and mission commands of the main window: records and kinds.
-void RegisterLeaveCommands(shell::ui::CommandRegistry& registry);
+void RegisterLeaveCommands(forms::CommandRegistry& registry);
 
 } // namespace qelvan::masterdata::ui

@@ -4,9 +4,9 @@
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/employment.h"
+#include "forms/jalali_date_edit.h"
+#include "forms/month_view_dialog.h"
 #include "masterdata/leave_kinds.h"
-#include "shell/ui/jalali_date_edit.h"
-#include "shell/ui/month_view_dialog.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,9 +25,9 @@ namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
-using shell::ui::JalaliDateEdit;
+using forms::FieldDef;
+using forms::FieldKind;
+using forms::JalaliDateEdit;
 
 class MonthViewOpener : public QObject {
 public:
@@ -41,7 +41,7 @@ protected:
         auto* box = static_cast<JalaliDateEdit*>(watched);
         if (!box->isEnabled() || box->isReadOnly())
             return true;
-        shell::ui::MonthViewDialog view(box);
+        forms::MonthViewDialog view(box);
         if (const int n = box->dayNumber(); n > 0) {
             const JalaliDate d = DecodeJalaliDay(n);
             view.showDate(d.year, d.month, d.day);
@@ -168,10 +168,10 @@ const RecordTexts& textsOf(const AbsenceKind& kind)
     return kind.leave ? leave : mission;
 }
 
-shell::ui::FormDef recordForm(const AbsenceKind& kind)
+forms::FormDef recordForm(const AbsenceKind& kind)
 {
     const RecordTexts& t = textsOf(kind);
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = t.title;
     f.fields << FieldDef{kind.kindColumn, t.kindCaption, FieldKind::Lookup, true, 0,
         {kind.kindTable, kind.kindKey, t.kindNameColumn, {}}}
@@ -192,7 +192,7 @@ void OpenMonthViewOnDoubleClick(JalaliDateEdit* box)
     box->installEventFilter(new MonthViewOpener(box));
 }
 
-Lookup PersonLookup()
+services::Lookup PersonLookup()
 {
     return {"IOPERSONELS", "PERSONELSID",
         "COALESCE(PERSONELSLASTNAMES, '') || ' ' || COALESCE(PERSONELSFIRSTNAME, '') || ' - ' || "
@@ -248,13 +248,13 @@ void AbsenceRecordWindow::showChoice()
     form->setRowVisible(editor("MAMORYATTOH"), hourly);
 }
 
-void AbsenceRecordWindow::beforeInsert(Record& record)
+void AbsenceRecordWindow::beforeInsert(services::Record& record)
 {
     record.insert("IsHour", 0);
     offerEmployed({});
 }
 
-void AbsenceRecordWindow::beforeEdit(Record& record)
+void AbsenceRecordWindow::beforeEdit(services::Record& record)
 {
     offerEmployed(record.value("PERSONELSID"));
 }
@@ -295,9 +295,9 @@ MissionWindow::MissionWindow(db::Database& db, QWidget* parent)
 
 namespace {
 
-shell::ui::FormDef leaveKindForm()
+forms::FormDef leaveKindForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "تعاريف مرخصي";
     f.fields << FieldDef{"MORKHASIKINDNAME", "نام", FieldKind::Text, true, 250}
              << FieldDef{"MORKHASIKINDNAMECODE", "کد", FieldKind::Text, false, 100}
@@ -398,7 +398,7 @@ void LeaveKindsWindow::showLimits()
     panel_->setEnabled(static_cast<QComboBox*>(editor("IsMahdod"))->currentIndex() == kLimitedLeave);
 }
 
-void LeaveKindsWindow::beforeInsert(Record& record)
+void LeaveKindsWindow::beforeInsert(services::Record& record)
 {
     record.insert("IsMahdod", kLimitedLeave);
     record.insert("unit", kYearlyUnit);
@@ -407,9 +407,9 @@ void LeaveKindsWindow::beforeInsert(Record& record)
 
 namespace {
 
-shell::ui::FormDef missionKindForm()
+forms::FormDef missionKindForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "نوع ماموريت";
     f.fields << FieldDef{"MAMORIYATKINDCODE", "کد", FieldKind::Text, true, 100}
              << FieldDef{"MAMORIYATKINDNAME", "نوع ماموريت", FieldKind::Text, true, 250};

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "forms/data_entry_window.h"
 #include "masterdata/leave_records.h"
-#include "shell/ui/data_entry_window.h"
 
 class QComboBox;
 class QGroupBox;
 class QRadioButton;
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class JalaliDateEdit;
 }
 
@@ -15,16 +15,16 @@ namespace qelvan::masterdata::ui {
 
 // A date box whose double click opens the pop-up month view on its date and
 // writes the chosen day into it.
-void OpenMonthViewOnDoubleClick(shell::ui::JalaliDateEdit* box);
+void OpenMonthViewOnDoubleClick(forms::JalaliDateEdit* box);
 
 // A record's person as look-ups show it: last name, first name and code.
-Lookup PersonLookup();
+services::Lookup PersonLookup();
 
 // Leave (TfrmMorkhasi) or mission (TfrmMamoriyat) records. The two radio
 // buttons choose hourly or daily, and only the boxes of the choice show:
 // the first and last date of a daily record, the date and the two times of
 // an hourly one. Only employees still employed are offered for a new record.
-class AbsenceRecordWindow : public shell::ui::DataEntryWindow {
+class AbsenceRecordWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:
@@ -34,8 +34,8 @@ public:
     QRadioButton* dailyButton() const { return daily_; }
 
 protected:
-    void beforeInsert(Record& record) override;
-    void beforeEdit(Record& record) override;
+    void beforeInsert(services::Record& record) override;
+    void beforeEdit(services::Record& record) override;
 
 private:
     void showChoice();
@@ -63,7 +63,7 @@ public:
 
 // Leave kinds (TfrmMorkhasiDef). The limit panel is enabled only while the
 // balance is controlled ("زمانبندي").
-class LeaveKindsWindow : public shell::ui::DataEntryWindow {
+class LeaveKindsWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:
@@ -73,7 +73,7 @@ public:
     QRadioButton* choice(const QString& name) const;
 
 protected:
-    void beforeInsert(Record& record) override;
+    void beforeInsert(services::Record& record) override;
 
 private:
     void showLimits();
@@ -82,7 +82,7 @@ private:
 };
 
 // Mission kinds (TMamoriyatKindFrm): code and name.
-class MissionKindsWindow : public shell::ui::DataEntryWindow {
+class MissionKindsWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:

@@ -1,19 +1,19 @@
 #include "masterdata/ui/masterdata_commands.h"
 
+#include "forms/command_registry.h"
 #include "masterdata/ui/calendar_windows.h"
 #include "masterdata/ui/organisation_windows.h"
 #include "masterdata/ui/personnel_window.h"
 #include "masterdata/ui/shift_windows.h"
 #include "masterdata/ui/simple_editor.h"
-#include "shell/ui/command_registry.h"
 
 namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::CommandDef;
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandDef;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kDefinitions = "تعاريف";
 constexpr const char* kShifts = "شيفت";
@@ -38,7 +38,7 @@ CommandDef editorOf(const QString& id, const QString& listId, CommandPage page =
 
 } // namespace
 
-void RegisterMasterDataCommands(shell::ui::CommandRegistry& registry)
+void RegisterMasterDataCommands(forms::CommandRegistry& registry)
 {
     registry.add(editorOf("BtnUnitOrgan", "units"));
     registry.add(editorOf("BtnOrganPost", "posts"));

@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class CommandRegistry;
 }
 
 namespace qelvan::masterdata::ui {
 
 // The master-data commands of the main window.
-void RegisterMasterDataCommands(shell::ui::CommandRegistry& registry);
+void RegisterMasterDataCommands(forms::CommandRegistry& registry);
 
 } // namespace qelvan::masterdata::ui

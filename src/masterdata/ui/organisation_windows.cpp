@@ -1,7 +1,7 @@
 #include "masterdata/ui/organisation_windows.h"
 
 #include "core/user_error.h"
-#include "shell/ui/picture_file.h"
+#include "forms/picture_file.h"
 
 #include <QBuffer>
 #include <QFileDialog>
@@ -22,8 +22,8 @@ namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
 
 constexpr int kLogoSide = 512; // larger pictures are scaled down before storing
 
@@ -120,7 +120,7 @@ QLineEdit* OrganisationWindow::field(const QString& column) const
 
 bool OrganisationWindow::loadLogo(const QString& path)
 {
-    const QByteArray logo = shell::ui::ReadPictureFile(path, kLogoSide, "PNG");
+    const QByteArray logo = forms::ReadPictureFile(path, kLogoSide, "PNG");
     if (logo.isEmpty()) {
         showMessage("اين فايل تصوير نيست: " + path);
         return false;
@@ -147,7 +147,7 @@ void OrganisationWindow::showLogo()
 
 bool OrganisationWindow::post()
 {
-    Record r = record_;
+    services::Record r = record_;
     for (const ProfileLine& l : kLines)
         r.insert(l.column, field(l.column)->text());
     r.insert("MOSHAKHASATSAZMANADDRESS", address_->toPlainText());
@@ -172,9 +172,9 @@ void OrganisationWindow::showMessage(const QString& text)
 
 namespace {
 
-shell::ui::FormDef provinceForm()
+forms::FormDef provinceForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "تعريف شهرها";
     f.listCaption = "استانها";
     f.fields << FieldDef{"IOOSTANNAME", "استان", FieldKind::Text, true, 250};
@@ -201,9 +201,9 @@ ProvincesWindow::ProvincesWindow(db::Database& db, QWidget* parent)
 
 namespace {
 
-shell::ui::FormDef groupForm()
+forms::FormDef groupForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "گروه ها";
     f.fields << FieldDef{"GROUPSCODE", "کد", FieldKind::Text, true, 100}
              << FieldDef{"GROUPSNAME", "نام گروه", FieldKind::Text, true, 250}

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "forms/grid_edit_window.h"
+#include "forms/master_detail_window.h"
 #include "masterdata/organisation.h"
-#include "shell/ui/grid_edit_window.h"
-#include "shell/ui/master_detail_window.h"
 
 #include <QWidget>
 
@@ -39,14 +39,14 @@ private:
     void showMessage(const QString& text);
 
     OrganisationProfileService service_;
-    Record record_;
+    services::Record record_;
     QByteArray logo_;
     QPlainTextEdit* address_ = nullptr;
     QLabel* picture_ = nullptr;
 };
 
 // Provinces and their cities (TIOOstanOShahrFrm).
-class ProvincesWindow : public shell::ui::MasterDetailWindow {
+class ProvincesWindow : public forms::MasterDetailWindow {
     Q_OBJECT
 
 public:
@@ -54,7 +54,7 @@ public:
 };
 
 // Groups with their default shift, edited in place (TGroupFrm).
-class GroupsWindow : public shell::ui::GridEditWindow {
+class GroupsWindow : public forms::GridEditWindow {
     Q_OBJECT
 
 public:

@@ -1,16 +1,16 @@
 #include "masterdata/ui/personnel_window.h"
 
-#include "shell/ui/picture_file.h"
+#include "forms/picture_file.h"
 
 #include "core/user_error.h"
+#include "forms/details_layout.h"
+#include "forms/jalali_date_edit.h"
+#include "forms/month_view_dialog.h"
 #include "masterdata/organisation_settings.h"
 #include "masterdata/reference_lists.h"
-#include "masterdata/ui/details_layout.h"
 #include "masterdata/ui/organisation_windows.h"
 #include "masterdata/ui/simple_editor.h"
 #include "punches/marker_cards.h"
-#include "shell/ui/jalali_date_edit.h"
-#include "shell/ui/month_view_dialog.h"
 
 #include <QBuffer>
 #include <QCheckBox>
@@ -36,8 +36,8 @@ namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
 
 constexpr int kPhotoSide = 480; // larger photographs are scaled down before storing
 constexpr int kPhotoQuality = 85;
@@ -91,12 +91,12 @@ QString labelOf(const QString& column)
     return c ? c->caption + " :" : column;
 }
 
-shell::ui::FormDef personnelForm()
+forms::FormDef personnelForm()
 {
     static const QStringList listed{"PERSONELSCODE", "PERSONELSFIRSTNAME", "PERSONELSLASTNAMES", "GROUPSID",
         "VAHEDSID", "ESTEKHDAMKINDID", kShiftField};
     static const QStringList kept{"Password", "PERSONELSTOZIHAT", "PERSONELSTYPE", "PERSONELSCARD"};
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "پرسنلي";
     f.listCaption = "ليست پرسنل";
     // The list shows its columns in the order of the fields.
@@ -151,10 +151,10 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        auto* box = qobject_cast<shell::ui::JalaliDateEdit*>(watched);
+        auto* box = qobject_cast<forms::JalaliDateEdit*>(watched);
         if (event->type() != QEvent::MouseButtonDblClick || !box || box->isReadOnly() || !box->isEnabled())
             return false;
-        box->setMaskedText(shell::ui::PickJalaliDate(box->window()));
+        box->setMaskedText(forms::PickJalaliDate(box->window()));
         return true;
     }
 };
@@ -321,7 +321,7 @@ void PersonnelWindow::updatePasswordState(bool editing)
 
 bool PersonnelWindow::loadPhoto(const QString& path)
 {
-    const QByteArray photo = shell::ui::ReadPictureFile(path, kPhotoSide, "JPG", kPhotoQuality);
+    const QByteArray photo = forms::ReadPictureFile(path, kPhotoSide, "JPG", kPhotoQuality);
     if (photo.isEmpty()) {
         showMessage("اين فايل تصوير نيست: " + path);
         return false;
@@ -348,7 +348,7 @@ void PersonnelWindow::showPhoto()
         picture_->setText(photo_.isEmpty() ? "بدون عکس" : "تصوير خوانا نيست");
 }
 
-void PersonnelWindow::beforeInsert(Record& record)
+void PersonnelWindow::beforeInsert(services::Record& record)
 {
     // A new employee is active until told otherwise.
     record.insert("IsActive", 1);
@@ -357,7 +357,7 @@ void PersonnelWindow::beforeInsert(Record& record)
     showPhoto();
 }
 
-void PersonnelWindow::beforeEdit(Record& record)
+void PersonnelWindow::beforeEdit(services::Record& record)
 {
     try {
         photo_ = static_cast<PersonnelService&>(service()).photo(record.value("PERSONELSID"));
@@ -369,7 +369,7 @@ void PersonnelWindow::beforeEdit(Record& record)
     showPhoto();
 }
 
-void PersonnelWindow::save(Record& record)
+void PersonnelWindow::save(services::Record& record)
 {
     if (photoChanged_)
         record.insert(kPhotoField, photo_);
@@ -377,7 +377,7 @@ void PersonnelWindow::save(Record& record)
         record.insert("Password", pendingPassword_);
     try {
         DataEntryWindow::save(record);
-    } catch (const FieldRefusal& e) {
+    } catch (const services::FieldRefusal& e) {
         if (QWidget* box = editor(e.column()); box && box->isEnabled())
             box->setFocus(Qt::OtherFocusReason);
         throw;
@@ -394,7 +394,7 @@ void PersonnelWindow::reloadChoices(const QString& column)
     const QVariant chosen = box->currentData();
     box->clear();
     try {
-        for (const Choice& choice : LoadChoices(db_, c->lookup))
+        for (const services::Choice& choice : services::LoadChoices(db_, c->lookup))
             box->addItem(choice.text, choice.id.toString());
     } catch (const UserError& e) {
         showMessage(QString::fromStdString(e.fullText()));

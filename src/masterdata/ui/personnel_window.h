@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/data_entry_window.h"
 #include "masterdata/personnel.h"
-#include "shell/ui/data_entry_window.h"
 
 #include <QDialog>
 
@@ -15,7 +15,7 @@ namespace qelvan::masterdata::ui {
 // look-ups' ".." buttons, the photograph, the web-portal fields and the
 // static shift box. The checks are the service's; a refusal puts the cursor
 // into the box it is about.
-class PersonnelWindow : public shell::ui::DataEntryWindow {
+class PersonnelWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:
@@ -39,9 +39,9 @@ signals:
     void listEditorOpened(QDialog* editor);
 
 protected:
-    void beforeInsert(Record& record) override;
-    void beforeEdit(Record& record) override;
-    void save(Record& record) override;
+    void beforeInsert(services::Record& record) override;
+    void beforeEdit(services::Record& record) override;
+    void save(services::Record& record) override;
 
 private:
     void layOut(QWidget* page);

@@ -2,9 +2,9 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "forms/details_layout.h"
+#include "forms/jalali_date_edit.h"
 #include "masterdata/organisation_settings.h"
-#include "masterdata/ui/details_layout.h"
-#include "shell/ui/jalali_date_edit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -30,8 +30,8 @@ namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
 
 // Hours of one or two digits, then minutes; and the time rows' looser form.
 constexpr const char* kHeaderTimeMask = "09:99;_";
@@ -51,9 +51,9 @@ FieldDef options(const char* column, const char* caption, QStringList choices)
     return f;
 }
 
-shell::ui::FormDef shiftForm()
+forms::FormDef shiftForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "شيفت ها";
     f.listCaption = " شيفتها ";
     f.fields << FieldDef{"DESCRIPT", "نام شيفت", FieldKind::Text, true, 150}
@@ -276,7 +276,7 @@ void ShiftsWindow::showBands(const QVariant& shift)
     if (db::IsBlank(shift))
         return;
     try {
-        for (const Record& r : BandService(db_, shift.toInt()).load())
+        for (const services::Record& r : BandService(db_, shift.toInt()).load())
             bandRows_->appendRow({new QStandardItem(BandTypeNames().value(r.value("Type").toInt())),
                 new QStandardItem(r.value("minT").toString()), new QStandardItem(r.value("maxT").toString()),
                 new QStandardItem(r.value("Zarib").toString())});
@@ -324,23 +324,23 @@ bool ShiftsWindow::saveDayLength()
     return true;
 }
 
-void ShiftsWindow::beforeInsert(Record& record)
+void ShiftsWindow::beforeInsert(services::Record& record)
 {
     MasterDetailWindow::beforeInsert(record);
     showBands({});
 }
 
-void ShiftsWindow::beforeEdit(Record& record)
+void ShiftsWindow::beforeEdit(services::Record& record)
 {
     MasterDetailWindow::beforeEdit(record);
     showBands(record.value("SHIFT_NO"));
 }
 
-void ShiftsWindow::save(Record& record)
+void ShiftsWindow::save(services::Record& record)
 {
     try {
         MasterDetailWindow::save(record);
-    } catch (const FieldRefusal& e) {
+    } catch (const services::FieldRefusal& e) {
         if (QWidget* box = editor(e.column()); box && box->isEnabled())
             box->setFocus(Qt::OtherFocusReason);
         throw;
@@ -414,12 +414,12 @@ bool MasterAndRowsWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void MasterAndRowsWindow::setRows(shell::ui::GridEditWindow* rows)
+void MasterAndRowsWindow::setRows(forms::GridEditWindow* rows)
 {
     rows_ = rows;
     rows_->setWindowFlags(Qt::Widget);
     rows_->setProperty("quietMessages", property("quietMessages"));
-    connect(rows_, &shell::ui::GridEditWindow::messageShown, this, &MasterAndRowsWindow::messageShown);
+    connect(rows_, &forms::GridEditWindow::messageShown, this, &MasterAndRowsWindow::messageShown);
     auto* split = static_cast<QSplitter*>(masters_->parentWidget());
     split->addWidget(rows_);
     split->setStretchFactor(0, 1);
@@ -468,9 +468,9 @@ void MasterAndRowsWindow::refreshMasters()
 
 namespace {
 
-shell::ui::FormDef bandForm()
+forms::FormDef bandForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "ضرايب";
     FieldDef type{"Type", "نوع", FieldKind::Options, true};
     type.options = BandTypeNames();
@@ -481,9 +481,9 @@ shell::ui::FormDef bandForm()
     return f;
 }
 
-shell::ui::FormDef dayForm()
+forms::FormDef dayForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "شيفت پرسنل در روزهاي خاص";
     f.fields << FieldDef{kDayDateField, "تاريخ", FieldKind::JalaliDate, true}
              << FieldDef{"ShiftMasterId", "شيفت", FieldKind::Lookup, true, 0,
@@ -499,7 +499,7 @@ BandsWindow::BandsWindow(db::Database& db, QWidget* parent)
     , db_(db)
 {
     setObjectName("TfrmShiftZarib");
-    auto* grid = new shell::ui::GridEditWindow(std::make_unique<BandService>(db), bandForm(), this);
+    auto* grid = new forms::GridEditWindow(std::make_unique<BandService>(db), bandForm(), this);
     grid->setObjectName("gridBands");
     grid->grid()->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     if (int c = grid->columnOf("IsPelekani"); c >= 0)
@@ -530,13 +530,13 @@ ShiftDaysWindow::ShiftDaysWindow(db::Database& db, QWidget* parent)
     , db_(db)
 {
     setObjectName("TfrmShifPersonDay");
-    auto* grid = new shell::ui::GridEditWindow(std::make_unique<ShiftDayService>(db), dayForm(), this);
+    auto* grid = new forms::GridEditWindow(std::make_unique<ShiftDayService>(db), dayForm(), this);
     grid->setObjectName("gridDays");
     setRows(grid);
 
     auto* entry = new QHBoxLayout;
     entry->addWidget(new QLabel("تاريخ :", this));
-    date_ = new shell::ui::JalaliDateEdit(this);
+    date_ = new forms::JalaliDateEdit(this);
     date_->setObjectName("txtFDate");
     date_->setMaximumWidth(180);
     entry->addWidget(date_);
@@ -546,7 +546,8 @@ ShiftDaysWindow::ShiftDaysWindow(db::Database& db, QWidget* parent)
     shift_->setObjectName("cmbShift");
     shift_->setMinimumWidth(200);
     try {
-        for (const Choice& c : LoadChoices(db_, {"IOSHIFTMASTER", "SHIFT_NO", "DESCRIPT", "SHIFT_NO"}))
+        for (const services::Choice& c :
+            services::LoadChoices(db_, {"IOSHIFTMASTER", "SHIFT_NO", "DESCRIPT", "SHIFT_NO"}))
             shift_->addItem(c.text, c.id);
     } catch (const UserError& e) {
         emit messageShown(QString::fromStdString(e.fullText()));
@@ -577,7 +578,7 @@ void ShiftDaysWindow::showCurrentDay()
         return;
     showing_ = true;
     const int row = rows()->currentRow();
-    const Record r = row >= 0 ? rows()->rowRecord(row) : Record{};
+    const services::Record r = row >= 0 ? rows()->rowRecord(row) : services::Record{};
     date_->setMaskedText(r.value(kDayDateField).toString());
     const QVariant shift = r.value("ShiftMasterId");
     shift_->setCurrentIndex(db::IsBlank(shift) ? -1 : shift_->findData(shift.toInt()));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "forms/grid_edit_window.h"
+#include "forms/master_detail_window.h"
 #include "masterdata/shifts.h"
-#include "shell/ui/grid_edit_window.h"
-#include "shell/ui/master_detail_window.h"
 
 class QComboBox;
 class QLabel;
@@ -10,7 +10,7 @@ class QLineEdit;
 class QStandardItemModel;
 class QTableView;
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class JalaliDateEdit;
 }
 
@@ -20,7 +20,7 @@ namespace qelvan::masterdata::ui {
 // kind, the shift's coefficient bands (read only) and, at the bottom, the
 // organisation's day lengths. A time row added to a shift not yet saved
 // saves the shift first; when the shift is refused, no row is added.
-class ShiftsWindow : public shell::ui::MasterDetailWindow {
+class ShiftsWindow : public forms::MasterDetailWindow {
     Q_OBJECT
 
 public:
@@ -37,9 +37,9 @@ public:
     QTableView* bandsGrid() const { return bands_; }
 
 protected:
-    void beforeInsert(Record& record) override;
-    void beforeEdit(Record& record) override;
-    void save(Record& record) override;
+    void beforeInsert(services::Record& record) override;
+    void beforeEdit(services::Record& record) override;
+    void save(services::Record& record) override;
     bool beforeDetailInsert() override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -66,7 +66,7 @@ class MasterAndRowsWindow : public QWidget {
 
 public:
     QTableView* masters() const { return masters_; }
-    shell::ui::GridEditWindow* rows() const { return rows_; }
+    forms::GridEditWindow* rows() const { return rows_; }
     int masterCount() const;
     // Chooses the master of a list row; false when the row being edited was refused.
     bool chooseMaster(int row);
@@ -82,7 +82,7 @@ protected:
     // Passes quietMessages on to the row grid.
     bool event(QEvent* event) override;
     // Builds the row grid once the derived window is ready.
-    void setRows(shell::ui::GridEditWindow* rows);
+    void setRows(forms::GridEditWindow* rows);
     // The masters: key, then the shown columns.
     virtual QList<QStringList> loadMasters() = 0;
     // Shows the rows of a master (0: none).
@@ -92,7 +92,7 @@ private:
     QStringList headers_;
     QTableView* masters_ = nullptr;
     QStandardItemModel* masterRows_ = nullptr;
-    shell::ui::GridEditWindow* rows_ = nullptr;
+    forms::GridEditWindow* rows_ = nullptr;
     int chosen_ = 0;
     bool choosing_ = false;
 };
@@ -121,7 +121,7 @@ class ShiftDaysWindow : public MasterAndRowsWindow {
 public:
     explicit ShiftDaysWindow(db::Database& db, QWidget* parent = nullptr);
 
-    shell::ui::JalaliDateEdit* dateBox() const { return date_; }
+    forms::JalaliDateEdit* dateBox() const { return date_; }
     QComboBox* shiftBox() const { return shift_; }
 
 protected:
@@ -133,7 +133,7 @@ private:
     void setCurrentDay(const QString& column, const QVariant& value);
 
     db::Database& db_;
-    shell::ui::JalaliDateEdit* date_ = nullptr;
+    forms::JalaliDateEdit* date_ = nullptr;
     QComboBox* shift_ = nullptr;
     bool showing_ = false;
 };

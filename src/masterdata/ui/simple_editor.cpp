@@ -7,12 +7,12 @@ namespace qelvan::masterdata::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
 
-shell::ui::FormDef formOf(const ReferenceList& list)
+forms::FormDef formOf(const ReferenceList& list)
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = list.title;
     f.fields << FieldDef{list.name, list.title, FieldKind::Text, true, 250};
     if (!list.code.isEmpty())

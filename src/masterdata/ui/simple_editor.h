@@ -1,13 +1,13 @@
 #pragma once
 
+#include "forms/data_entry_window.h"
 #include "masterdata/reference_lists.h"
-#include "shell/ui/data_entry_window.h"
 
 namespace qelvan::masterdata::ui {
 
 // The code-and-name editor of a reference list (TSimpleFrm): the name,
 // captioned with the list's title, and the code.
-class SimpleEditor : public shell::ui::DataEntryWindow {
+class SimpleEditor : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:

@@ -1,11 +1,11 @@
 #include "payroll/ui/payroll_commands.h"
 
 #include "core/user_error.h"
+#include "forms/command_registry.h"
 #include "payroll/payroll_report.h"
 #include "payroll/payroll_sheet.h"
 #include "payroll/ui/payroll_windows.h"
 #include "reports/ui/report_commands.h"
-#include "shell/ui/command_registry.h"
 
 #include <QCursor>
 #include <QDesktopServices>
@@ -18,9 +18,9 @@ namespace qelvan::payroll::ui {
 
 namespace {
 
-using shell::ui::CommandDef;
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandDef;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kPayroll = "حقوق و دستمزد";
 constexpr const char* kReports = "گزارشات";
@@ -64,7 +64,7 @@ void SavePayrollSheet(CommandHost& host, const QString& path, bool open)
         });
 }
 
-void RegisterPayrollCommands(shell::ui::CommandRegistry& registry)
+void RegisterPayrollCommands(forms::CommandRegistry& registry)
 {
     registry.add(opener<ItemsWindow>("BtnBaseDefine", "تعريف اضافات و کسور"));
     registry.add(opener<CoefficientsWindow>("BtnPublicMulti", "تعريف ضرايب"));

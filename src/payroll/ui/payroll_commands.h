@@ -2,19 +2,19 @@
 
 #include <QString>
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class CommandHost;
 class CommandRegistry;
-} // namespace qelvan::shell::ui
+} // namespace qelvan::forms
 
 namespace qelvan::payroll::ui {
 
 // The payroll windows and the payroll sheet of the report page.
-void RegisterPayrollCommands(shell::ui::CommandRegistry& registry);
+void RegisterPayrollCommands(forms::CommandRegistry& registry);
 
 // Builds the payroll sheet of the page's selection into `path` (.xlsx) off
 // the window thread, then opens it in the desktop's spreadsheet program
 // unless `open` is false.
-void SavePayrollSheet(shell::ui::CommandHost& host, const QString& path, bool open = true);
+void SavePayrollSheet(forms::CommandHost& host, const QString& path, bool open = true);
 
 } // namespace qelvan::payroll::ui

@@ -23,11 +23,11 @@ namespace qelvan::payroll::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
-using shell::ui::FormDef;
+using forms::FieldDef;
+using forms::FieldKind;
+using forms::FormDef;
 
-const masterdata::Lookup kItems{"FHEzafatKosor", "id", "Name", "id"};
+const services::Lookup kItems{"FHEzafatKosor", "id", "Name", "id"};
 
 FieldDef field(const char* column, const char* caption, FieldKind kind, bool inList, int maxLength = 0)
 {
@@ -159,7 +159,7 @@ ItemsChanged& ItemsChanged::instance()
 }
 
 PayrollEntryWindow::PayrollEntryWindow(
-    std::unique_ptr<masterdata::TableService> service, FormDef form, Record defaults, QWidget* parent)
+    std::unique_ptr<services::TableService> service, FormDef form, Record defaults, QWidget* parent)
     : DataEntryWindow(std::move(service), form, parent)
     , defaults_(std::move(defaults))
 {
@@ -290,13 +290,13 @@ PersonRowsWindow::PersonRowsWindow(db::Database& db, std::unique_ptr<PersonRowsS
     split->addWidget(rows_);
     split->setStretchFactor(0, 2);
     split->setStretchFactor(1, 3);
-    connect(rows_, &shell::ui::DataEntryWindow::messageShown, this, &PersonRowsWindow::messageShown);
+    connect(rows_, &forms::DataEntryWindow::messageShown, this, &PersonRowsWindow::messageShown);
     loadPersons(db);
     connect(persons_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
         [this](const QModelIndex& current, const QModelIndex& previous) {
             if (choosing_ || current.row() == previous.row())
                 return;
-            if (rows_->mode() != shell::ui::DataEntryWindow::Browsing && !rows_->post()) {
+            if (rows_->mode() != forms::DataEntryWindow::Browsing && !rows_->post()) {
                 // The refused row keeps its person.
                 choosing_ = true;
                 persons_->setCurrentIndex(previous);

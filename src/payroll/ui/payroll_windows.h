@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui/data_entry_window.h"
+#include "forms/data_entry_window.h"
 
 class QRadioButton;
 class QStandardItemModel;
@@ -12,7 +12,7 @@ class PersonRowsService;
 
 namespace qelvan::payroll::ui {
 
-using masterdata::Record;
+using services::Record;
 
 // Tells the windows with an item pick list that the items changed.
 class ItemsChanged : public QObject {
@@ -27,12 +27,12 @@ signals:
 
 // A data-entry window of the payroll tables: its kind radio groups and its
 // item pick list, re-read whenever the items change.
-class PayrollEntryWindow : public shell::ui::DataEntryWindow {
+class PayrollEntryWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:
-    PayrollEntryWindow(std::unique_ptr<masterdata::TableService> service, shell::ui::FormDef form,
-        Record defaults, QWidget* parent = nullptr);
+    PayrollEntryWindow(std::unique_ptr<services::TableService> service, forms::FormDef form, Record defaults,
+        QWidget* parent = nullptr);
 
     // The radio button of a choice column's value.
     QRadioButton* choice(const QString& column, int value) const;
@@ -88,7 +88,7 @@ signals:
     void messageShown(const QString& text);
 
 protected:
-    PersonRowsWindow(db::Database& db, std::unique_ptr<PersonRowsService> service, shell::ui::FormDef form,
+    PersonRowsWindow(db::Database& db, std::unique_ptr<PersonRowsService> service, forms::FormDef form,
         Record defaults, QWidget* parent);
     bool event(QEvent* event) override;
 

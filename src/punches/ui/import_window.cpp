@@ -4,9 +4,9 @@
 #include "core/clock_time.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "forms/jalali_date_edit.h"
 #include "shell/app_settings.h"
 #include "shell/background_job.h"
-#include "shell/ui/jalali_date_edit.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -86,9 +86,9 @@ ImportWindow::ImportWindow(db::Database& db, const MarkerCards& markers, QWidget
     auto* options = new QHBoxLayout;
     auto* range = new QGroupBox(" محدوده تاريخ ", this);
     auto* rangeForm = new QFormLayout(range);
-    from_ = new shell::ui::JalaliDateEdit(range);
+    from_ = new forms::JalaliDateEdit(range);
     from_->setObjectName("edtFD");
-    to_ = new shell::ui::JalaliDateEdit(range);
+    to_ = new forms::JalaliDateEdit(range);
     to_->setObjectName("edtTD");
     rangeForm->addRow("از :", from_);
     rangeForm->addRow("تا :", to_);

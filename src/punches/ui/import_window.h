@@ -22,7 +22,7 @@ namespace qelvan::shell {
 class BackgroundJob;
 }
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class JalaliDateEdit;
 }
 
@@ -45,8 +45,8 @@ public:
 
     QComboBox* terminals() const { return terminals_; }
     QLineEdit* pathBox() const { return path_; }
-    shell::ui::JalaliDateEdit* fromBox() const { return from_; }
-    shell::ui::JalaliDateEdit* toBox() const { return to_; }
+    forms::JalaliDateEdit* fromBox() const { return from_; }
+    forms::JalaliDateEdit* toBox() const { return to_; }
     QLineEdit* duplicateWindow() const { return window_; }
     QTableView* grid() const { return grid_; }
     QLabel* summary() const { return summary_; }
@@ -91,8 +91,8 @@ private:
     bool loadedOnce_ = false;
     QComboBox* terminals_ = nullptr;
     QLineEdit* path_ = nullptr;
-    shell::ui::JalaliDateEdit* from_ = nullptr;
-    shell::ui::JalaliDateEdit* to_ = nullptr;
+    forms::JalaliDateEdit* from_ = nullptr;
+    forms::JalaliDateEdit* to_ = nullptr;
     QLineEdit* window_ = nullptr;
     QPushButton* show_ = nullptr;
     QPushButton* save_ = nullptr;

@@ -2,13 +2,13 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "forms/command_registry.h"
+#include "forms/selection_widgets.h"
 #include "punches/marker_cards.h"
 #include "punches/ui/daily_edit_window.h"
 #include "punches/ui/import_window.h"
 #include "punches/ui/marker_cards_window.h"
 #include "punches/ui/punch_window.h"
-#include "shell/ui/command_registry.h"
-#include "shell/ui/selection_widgets.h"
 
 #include <QSqlQuery>
 
@@ -16,9 +16,9 @@ namespace qelvan::punches::ui {
 
 namespace {
 
-using shell::ui::CommandDef;
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandDef;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kAttendance = "حضوروغياب";
 constexpr const char* kConnection = "ارتباط";
@@ -59,7 +59,7 @@ void OpenDailyEditing(CommandHost& host)
             host.inform(kNoPersonnelMessage);
             return;
         }
-        shell::ui::FilterDialog filter(host.database(), host.window());
+        forms::FilterDialog filter(host.database(), host.window());
         filter.prepare(host.periodFrom(), host.periodTo());
         if (filter.exec() != QDialog::Accepted || filter.cancelled())
             return;
@@ -76,7 +76,7 @@ void OpenDailyEditing(CommandHost& host)
     }
 }
 
-void RegisterPunchCommands(shell::ui::CommandRegistry& registry)
+void RegisterPunchCommands(forms::CommandRegistry& registry)
 {
     registry.add({"BtnSaveTrafic", "اصلاح تردد", kTopBar, CommandPage::TopBar, db::Right::InOut,
         OpenDailyEditing, {}, false});

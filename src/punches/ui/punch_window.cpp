@@ -3,9 +3,9 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "forms/jalali_date_edit.h"
 #include "masterdata/ui/leave_windows.h"
 #include "shell/background_job.h"
-#include "shell/ui/jalali_date_edit.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -26,21 +26,21 @@ namespace qelvan::punches::ui {
 
 namespace {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
 
 constexpr const char* kGroupChangeRunningQuestion
     = "تغييرات گروهي در حال انجام است و با بستن پنجره هيچ يک از آن ها ثبت نمي شود. پنجره بسته شود؟";
 
-shell::ui::FormDef punchForm()
+forms::FormDef punchForm()
 {
-    shell::ui::FormDef f;
+    forms::FormDef f;
     f.title = "ثبت ورود / خروج";
     f.listCaption = "ليست ترددها";
     // The persons still active, by the card code a punch carries.
-    const masterdata::Lookup persons{"(SELECT PERSONELSCODE, COALESCE(PERSONELSLASTNAMES, '') || ' ' || "
-                                     "COALESCE(PERSONELSFIRSTNAME, '') AS PersonName FROM IOPERSONELS WHERE "
-                                     "IsActive = 1) P",
+    const services::Lookup persons{"(SELECT PERSONELSCODE, COALESCE(PERSONELSLASTNAMES, '') || ' ' || "
+                                   "COALESCE(PERSONELSFIRSTNAME, '') AS PersonName FROM IOPERSONELS WHERE "
+                                   "IsActive = 1) P",
         "PERSONELSCODE", "PersonName", {}};
     f.fields << FieldDef{"ModeText", "حالت تردد", FieldKind::Hidden, true}
              << FieldDef{"IOTIME", "زمان", FieldKind::Text, true, 5}
@@ -75,7 +75,7 @@ PunchWindow::PunchWindow(db::Database& db, const QString& from, const QString& t
         {std::pair{"IOSDATE", "تاريخ :"}, std::pair{"CARDNO", "نام و نام خانوادگي :"}})
         if (auto* l = qobject_cast<QLabel*>(form->labelForField(editor(column))))
             l->setText(label);
-    masterdata::ui::OpenMonthViewOnDoubleClick(static_cast<shell::ui::JalaliDateEdit*>(editor("IOSDATE")));
+    masterdata::ui::OpenMonthViewOnDoubleClick(static_cast<forms::JalaliDateEdit*>(editor("IOSDATE")));
     buildGroupPage();
 }
 

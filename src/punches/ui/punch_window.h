@@ -1,7 +1,7 @@
 #pragma once
 
+#include "forms/data_entry_window.h"
 #include "punches/punch_records.h"
-#include "shell/ui/data_entry_window.h"
 
 #include <QPointer>
 
@@ -22,7 +22,7 @@ namespace qelvan::punches::ui {
 // dates of every punch the list's search leaves shown. The group change runs
 // off the window thread in one transaction: the progress bar's click stops
 // it, and a stop keeps nothing of it.
-class PunchWindow : public shell::ui::DataEntryWindow {
+class PunchWindow : public forms::DataEntryWindow {
     Q_OBJECT
 
 public:

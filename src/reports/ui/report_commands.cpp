@@ -2,11 +2,11 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "forms/command_registry.h"
 #include "reports/attendance_sheet.h"
 #include "reports/report_catalogue.h"
 #include "reports/ui/report_preview.h"
 #include "reports/ui/template_designer.h"
-#include "shell/ui/command_registry.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -21,9 +21,9 @@ namespace qelvan::reports::ui {
 
 namespace {
 
-using shell::ui::CommandDef;
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandDef;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kReportsGroup = "گزارشات";
 
@@ -143,7 +143,7 @@ void OpenReportKind(CommandHost& host, const ReportKind& kind)
     }
 }
 
-void RegisterReportCommands(shell::ui::CommandRegistry& registry)
+void RegisterReportCommands(forms::CommandRegistry& registry)
 {
     // Every report as a menu item, so that each has an id of its own.
     for (const ReportKind& kind : ReportKinds()) {

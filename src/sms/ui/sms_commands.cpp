@@ -2,15 +2,15 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
-#include "shell/ui/command_registry.h"
+#include "forms/command_registry.h"
 #include "sms/soap_client.h"
 #include "sms/ui/sms_settings_window.h"
 #include "sms/work_summary.h"
 
 namespace qelvan::sms::ui {
 
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandHost;
+using forms::CommandPage;
 
 namespace {
 
@@ -61,7 +61,7 @@ void SendWorkSummariesCommand(CommandHost& host)
         });
 }
 
-void RegisterSmsCommands(shell::ui::CommandRegistry& r)
+void RegisterSmsCommands(forms::CommandRegistry& r)
 {
     r.add({"BtnSMS", "پيامک", "فرمان ها", CommandPage::TopBar, db::Right::SMS, settingsCommand, {}, false});
     r.add({"Report6", "ارسال پيامک مجموع کارکرد", "گزارشات", CommandPage::Reports, db::Right::SMS,

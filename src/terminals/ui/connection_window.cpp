@@ -1,6 +1,6 @@
 #include "terminals/ui/connection_window.h"
 
-#include "shell/ui/data_entry_window.h"
+#include "forms/data_entry_window.h"
 #include "terminals/ui/download_window.h"
 
 #include <QComboBox>
@@ -20,8 +20,8 @@
 
 namespace qelvan::terminals::ui {
 
-using shell::ui::FieldDef;
-using shell::ui::FieldKind;
+using forms::FieldDef;
+using forms::FieldKind;
 
 namespace {
 
@@ -29,9 +29,9 @@ constexpr const char* kConnecting = "در حال ارتباط با دستگاه"
 constexpr const char* kNoError = "بدون خطا";
 constexpr const char* kCannotConnect = "ارتباط با دستگاه امکانپذير نمي باشد";
 
-shell::ui::FormDef RegistryForm()
+forms::FormDef RegistryForm()
 {
-    shell::ui::FormDef form;
+    forms::FormDef form;
     form.title = "ارتباط با دستگاه حضور و غياب";
     form.listCaption = "ليست دستگاهها";
     form.fields = {
@@ -84,7 +84,7 @@ ConnectionWindow::ConnectionWindow(db::Database& db, DriverEnvironment environme
     setLayoutDirection(Qt::RightToLeft);
     resize(860, 480);
 
-    registry_ = new shell::ui::DataEntryWindow(std::make_unique<TerminalService>(db), RegistryForm(), this);
+    registry_ = new forms::DataEntryWindow(std::make_unique<TerminalService>(db), RegistryForm(), this);
     registry_->pages()->setTabText(0, "ليست دستگاهها");
     registry_->pages()->setTabText(1, "مشخصات دستگاه");
 
@@ -217,7 +217,7 @@ void ConnectionWindow::connectTerminal()
 {
     if (connected_ || busy() || registry_->rowCount() == 0)
         return;
-    if (registry_->mode() != shell::ui::DataEntryWindow::Browsing && !registry_->post())
+    if (registry_->mode() != forms::DataEntryWindow::Browsing && !registry_->post())
         return;
     const Terminal terminal = TerminalFromRecord(registry_->currentRecord());
     const DriverKind kind = chooser_.choose(terminal.type);

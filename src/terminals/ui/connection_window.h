@@ -17,7 +17,7 @@ namespace qelvan::db {
 class Database;
 }
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class DataEntryWindow;
 }
 
@@ -44,7 +44,7 @@ public:
     ConnectionWindow(db::Database& db, DriverEnvironment environment, QWidget* parent = nullptr);
     ~ConnectionWindow() override;
 
-    shell::ui::DataEntryWindow* registry() const { return registry_; }
+    forms::DataEntryWindow* registry() const { return registry_; }
     QLabel* status() const { return status_; }
     QComboBox* typeBox() const { return typeBox_; }
     bool isConnected() const { return connected_; }
@@ -75,7 +75,7 @@ private:
     DriverOptions options_;
     DriverChooser chooser_;
     std::unique_ptr<OpenConnection> open_;
-    shell::ui::DataEntryWindow* registry_ = nullptr;
+    forms::DataEntryWindow* registry_ = nullptr;
     QComboBox* typeBox_ = nullptr;
     QLabel* picture_ = nullptr;
     QLabel* status_ = nullptr;

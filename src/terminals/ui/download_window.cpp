@@ -3,9 +3,9 @@
 #include "core/user_error.h"
 #include "db/database.h"
 #include "exports/ui/export_commands.h"
+#include "forms/command_registry.h"
+#include "forms/jalali_date_edit.h"
 #include "punches/marker_cards.h"
-#include "shell/ui/command_registry.h"
-#include "shell/ui/jalali_date_edit.h"
 #include "terminals/terminal_registry.h"
 #include "terminals/ui/connection_window.h"
 
@@ -60,9 +60,9 @@ DownloadWindow::DownloadWindow(db::Database& db, OpenConnection& connection, QWi
     partial_->setObjectName("ChkStorePartial");
     partial_->setVisible(false);
 
-    from_ = new shell::ui::JalaliDateEdit;
+    from_ = new forms::JalaliDateEdit;
     from_->setObjectName("EdtFromDate");
-    to_ = new shell::ui::JalaliDateEdit;
+    to_ = new forms::JalaliDateEdit;
     to_->setObjectName("EdtToDate");
     window_ = new QLineEdit("00:01");
     window_->setObjectName("EdtDuplicate");

@@ -18,7 +18,7 @@ namespace qelvan::db {
 class Database;
 }
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class JalaliDateEdit;
 }
 
@@ -40,8 +40,8 @@ public:
     QTableView* grid() const { return grid_; }
     QLabel* status() const { return status_; }
     QCheckBox* storePartial() const { return partial_; }
-    shell::ui::JalaliDateEdit* fromBox() const { return from_; }
-    shell::ui::JalaliDateEdit* toBox() const { return to_; }
+    forms::JalaliDateEdit* fromBox() const { return from_; }
+    forms::JalaliDateEdit* toBox() const { return to_; }
     int rowCount() const { return static_cast<int>(download_.rows.size()); }
     const DownloadResult& lastDownload() const { return download_; }
     const punches::StoreResult& lastStore() const { return stored_; }
@@ -75,8 +75,8 @@ private:
     QPushButton* save_ = nullptr;
     QPushButton* stop_ = nullptr;
     QCheckBox* partial_ = nullptr;
-    shell::ui::JalaliDateEdit* from_ = nullptr;
-    shell::ui::JalaliDateEdit* to_ = nullptr;
+    forms::JalaliDateEdit* from_ = nullptr;
+    forms::JalaliDateEdit* to_ = nullptr;
     QLineEdit* window_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;

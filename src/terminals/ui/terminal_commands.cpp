@@ -1,6 +1,6 @@
 #include "terminals/ui/terminal_commands.h"
 
-#include "shell/ui/command_registry.h"
+#include "forms/command_registry.h"
 #include "terminals/ui/connection_window.h"
 #include "terminals/ui/online_window.h"
 
@@ -10,8 +10,8 @@ namespace qelvan::terminals::ui {
 
 namespace {
 
-using shell::ui::CommandHost;
-using shell::ui::CommandPage;
+using forms::CommandHost;
+using forms::CommandPage;
 
 constexpr const char* kConnection = "ارتباط";
 
@@ -33,7 +33,7 @@ void openLive(CommandHost& host)
 
 } // namespace
 
-void RegisterTerminalCommands(shell::ui::CommandRegistry& registry)
+void RegisterTerminalCommands(forms::CommandRegistry& registry)
 {
     registry.add({"BtnConnectDevice", "ارتباط با دستگاه حضور و غياب", kConnection, CommandPage::Commands,
         db::Right::Device, openRegistry, {}, false});

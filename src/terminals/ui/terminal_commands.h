@@ -1,6 +1,6 @@
 #pragma once
 
-namespace qelvan::shell::ui {
+namespace qelvan::forms {
 class CommandRegistry;
 }
 
@@ -8,6 +8,6 @@ namespace qelvan::terminals::ui {
 
 // The terminal window (BtnConnectDevice, and BtnConnection of the top bar)
 // and live monitoring (BtnOnlineConnection).
-void RegisterTerminalCommands(shell::ui::CommandRegistry& registry);
+void RegisterTerminalCommands(forms::CommandRegistry& registry);
 
 } // namespace qelvan::terminals::ui

@@ -1,0 +1,432 @@
+#include "desktop/main_window.h"
+
+#include "calendar/jalali_day_number.h"
+#include "calendar/persian_names.h"
+#include "core/user_error.h"
+#include "db/organisation.h"
+#include "desktop/shell_commands.h"
+#include "forms/jalali_date_edit.h"
+#include "forms/selection_widgets.h"
+#include "shell/app_settings.h"
+#include "shell/background_job.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace qelvan::desktop {
+
+namespace {
+
+// A page that stays: its tab cannot be closed.
+class FixedPage : public QMdiSubWindow {
+public:
+    using QMdiSubWindow::QMdiSubWindow;
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+QString todayText()
+{
+    const double today = std::floor(TodayDayNumber());
+    const JalaliDate d = DecodeJalaliDay(today);
+    return QString::fromUtf8(PersianWeekdayName(JalaliWeekday(today)).data()) + " "
+        + QString("%1").arg(d.day, 2, 10, QChar('0')) + " "
+        + QString::fromUtf8(JalaliMonthName(d.month).data());
+}
+
+} // namespace
+
+MainWindow::MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent)
+    : MainWindow(std::move(endpoint), std::move(user), StandardCommands(), parent)
+{
+}
+
+MainWindow::MainWindow(
+    db::Endpoint endpoint, db::AppUser user, const forms::CommandRegistry& commands, QWidget* parent)
+    : QMainWindow(parent)
+    , commands_(commands)
+    , endpoint_(endpoint)
+    , db_(db::Database::open(endpoint))
+    , user_(std::move(user))
+{
+    setObjectName("TFMainForm2");
+    setWindowTitle(QString(forms::kAppTitle) + " - " + user_.loginName);
+    setLayoutDirection(Qt::RightToLeft);
+    area_ = new QMdiArea(this);
+    area_->setViewMode(QMdiArea::TabbedView);
+    area_->setTabsClosable(true);
+    area_->setTabsMovable(true);
+    area_->setDocumentMode(true);
+    setCentralWidget(area_);
+
+    buildMenus();
+    buildTopBar();
+    commandPage_ = new FixedPage;
+    commandPage_->setWidget(buildCommandPage());
+    commandPage_->setWindowTitle("صفحه اصلي");
+    area_->addSubWindow(commandPage_);
+    reportPage_ = new FixedPage;
+    reportPage_->setWidget(buildReportPage());
+    reportPage_->setWindowTitle("محاسبات و گزارشات");
+    area_->addSubWindow(reportPage_);
+    commandPage_->showMaximized();
+    reportPage_->showMaximized();
+
+    progress_ = new QProgressBar(this);
+    progress_->setObjectName("lblProcess");
+    progress_->setToolTip("براي توقف عمليات کليک کنيد");
+    progress_->setRange(0, 100);
+    progress_->setMaximumWidth(320);
+    progress_->hide();
+    progress_->installEventFilter(this);
+    stop_ = new QToolButton(this);
+    stop_->setObjectName("btnStopProcess");
+    stop_->setText("توقف");
+    stop_->setToolTip("توقف عمليات محاسبه");
+    stop_->hide();
+    connect(stop_, &QToolButton::clicked, this, &MainWindow::stopProcess);
+    dayName_ = new QLabel(todayText(), this);
+    dayName_->setObjectName("LblDayName");
+    // The version's digits and dots read left to right inside the Persian label.
+    auto* version = new QLabel("ويرايش : " + QString(QChar(0x2066)) + QCoreApplication::applicationVersion()
+            + QString(QChar(0x2069)),
+        this);
+    version->setObjectName("LblVer");
+    statusBar()->addWidget(dayName_);
+    statusBar()->addWidget(version);
+    statusBar()->addPermanentWidget(progress_);
+    statusBar()->addPermanentWidget(stop_);
+
+    const shell::RememberedPeriod period = shell::RememberedPeriod::load();
+    selection_->fromBox()->setMaskedText(period.from);
+    selection_->toBox()->setMaskedText(period.to);
+    establishDayLength();
+    selection_->fillLists(db_);
+    applyRights();
+    area_->setActiveSubWindow(commandPage_);
+    resize(1180, 760);
+}
+
+MainWindow::~MainWindow()
+{
+    if (job_)
+        job_->requestStop();
+    delete job_;
+}
+
+QAbstractButton* MainWindow::commandButton(const forms::CommandDef& command, QWidget* parent)
+{
+    QAbstractButton* button = nullptr;
+    if (command.page == forms::CommandPage::TopBar) {
+        auto* tool = new QToolButton(parent);
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button = tool;
+    } else {
+        auto* push = new QPushButton(parent);
+        push->setMinimumHeight(34);
+        if (command.page == forms::CommandPage::Reports) {
+            push->setFlat(true);
+            push->setCursor(Qt::PointingHandCursor);
+            push->setStyleSheet(
+                "QPushButton { text-align: right; color: #1d4f91; } QPushButton:disabled { color: gray; }");
+        }
+        button = push;
+    }
+    button->setObjectName(command.id);
+    button->setText(command.caption);
+    button->setToolTipDuration(7500);
+    const QString id = command.id;
+    connect(button, &QAbstractButton::clicked, this, [this, id] { runCommand(id); });
+    buttons_.append({&command, button});
+    return button;
+}
+
+void MainWindow::buildTopBar()
+{
+    auto* bar = addToolBar("فرمان ها");
+    bar->setObjectName("TopBar");
+    bar->setMovable(false);
+    for (const forms::CommandDef& c : commands_.commands())
+        if (c.page == forms::CommandPage::TopBar)
+            bar->addWidget(commandButton(c, bar));
+}
+
+void MainWindow::buildMenus()
+{
+    for (const QString& group : commands_.groups(forms::CommandPage::Commands)
+            + commands_.groups(forms::CommandPage::MenuOnly)
+            + commands_.groups(forms::CommandPage::Reports)) {
+        QMenu* menu = nullptr;
+        for (const forms::CommandDef& c : commands_.commands()) {
+            if (c.group != group || c.page == forms::CommandPage::TopBar)
+                continue;
+            if (!menu) {
+                menu = menuBar()->findChild<QMenu*>("menu" + group.trimmed());
+                if (!menu) {
+                    menu = menuBar()->addMenu(group.trimmed());
+                    menu->setObjectName("menu" + group.trimmed());
+                }
+            }
+            QAction* action = menu->addAction(c.caption);
+            action->setObjectName("act" + c.id);
+            const QString id = c.id;
+            connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
+            actions_.append({&c, action});
+        }
+    }
+}
+
+QWidget* MainWindow::buildCommandPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("CommandPage");
+    auto* grid = new QGridLayout(page);
+    int at = 0;
+    for (const QString& group : commands_.groups(forms::CommandPage::Commands)) {
+        auto* box = new QGroupBox(group, page);
+        auto* layout = new QVBoxLayout(box);
+        for (const forms::CommandDef& c : commands_.commands())
+            if (c.page == forms::CommandPage::Commands && c.group == group)
+                layout->addWidget(commandButton(c, box));
+        layout->addStretch();
+        grid->addWidget(box, at / 4, at % 4);
+        ++at;
+    }
+    return page;
+}
+
+QWidget* MainWindow::buildReportPage()
+{
+    auto* page = new QWidget;
+    page->setObjectName("ReportPage");
+    auto* layout = new QHBoxLayout(page);
+    auto* left = new QVBoxLayout;
+    layout->addLayout(left, 1);
+
+    auto* periodBox = new QGroupBox("بازه و افراد", page);
+    auto* periodLayout = new QVBoxLayout(periodBox);
+    selection_ = new forms::SelectionBox(periodBox);
+    periodLayout->addWidget(selection_);
+    left->addWidget(periodBox);
+
+    for (const QString& group : commands_.groups(forms::CommandPage::Reports)) {
+        auto* box = new QGroupBox(group, page);
+        auto* grid = new QGridLayout(box);
+        int at = 0;
+        for (const forms::CommandDef& c : commands_.commands()) {
+            if (c.page != forms::CommandPage::Reports || c.group != group)
+                continue;
+            // Calculations one under the other; report groups two to a row.
+            const int columns = group == commands_.groups(forms::CommandPage::Reports).first() ? 1 : 2;
+            grid->addWidget(commandButton(c, box), at / columns, at % columns);
+            ++at;
+        }
+        left->addWidget(box);
+    }
+    left->addStretch();
+
+    auto* warnings = new QGroupBox(" ليست هشدارها ", page);
+    auto* warningsLayout = new QVBoxLayout(warnings);
+    errors_ = new QListWidget(warnings);
+    errors_->setObjectName("lbxError");
+    errors_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    warningsLayout->addWidget(errors_);
+    layout->addWidget(warnings, 2);
+    return page;
+}
+
+bool MainWindow::allowed(const forms::CommandDef& command) const
+{
+    return !command.right || user_.has(*command.right);
+}
+
+void MainWindow::applyRights()
+{
+    const bool idle = !busy();
+    auto state = [&](const forms::CommandDef& c, QObject* control, auto setEnabled, auto setVisible) {
+        const bool built = static_cast<bool>(commands_.action(c.id));
+        setEnabled(idle && built && allowed(c));
+        if (c.hiddenWithoutRight)
+            setVisible(allowed(c));
+        control->setProperty("soon", !built);
+    };
+    for (auto& [c, button] : buttons_) {
+        state(
+            *c, button, [b = button](bool on) { b->setEnabled(on); },
+            [b = button](bool on) { b->setVisible(on); });
+        if (!commands_.action(c->id))
+            button->setToolTip(forms::kSoonHint);
+    }
+    for (auto& [c, action] : actions_)
+        state(
+            *c, action, [a = action](bool on) { a->setEnabled(on); },
+            [a = action](bool on) { a->setVisible(on); });
+}
+
+bool MainWindow::runCommand(const QString& id)
+{
+    const forms::CommandDef* c = commands_.find(id);
+    const auto action = commands_.action(id);
+    if (!c || !action || !allowed(*c) || busy())
+        return false;
+    action(*this);
+    return true;
+}
+
+void MainWindow::establishDayLength()
+{
+    try {
+        minutesPerDay_ = db::MinutesPerWorkingDay(db_);
+    } catch (const UserError& e) {
+        inform(QString::fromStdString(e.fullText()));
+    }
+}
+
+QString MainWindow::periodFrom() const
+{
+    return selection_->from();
+}
+
+QString MainWindow::periodTo() const
+{
+    return selection_->to();
+}
+
+calc::PersonScope MainWindow::scope() const
+{
+    return selection_->scope();
+}
+
+calc::WorkSelection MainWindow::workSelection()
+{
+    return selection_->resolve(db_);
+}
+
+void MainWindow::inform(const QString& text)
+{
+    shownMessages << text;
+    if (!quietMessages)
+        QMessageBox::information(this, forms::kAppTitle, text);
+}
+
+void MainWindow::setWarnings(const QStringList& lines)
+{
+    errors_->clear();
+    errors_->addItems(lines);
+}
+
+bool MainWindow::busy() const
+{
+    return job_ && job_->running();
+}
+
+void MainWindow::runJob(const QString& title, shell::BackgroundJob::Work work)
+{
+    if (busy())
+        return;
+    delete job_;
+    job_ = new shell::BackgroundJob(endpoint_, std::move(work), this);
+    progress_->setValue(0);
+    progress_->setFormat(title + " %p%");
+    progress_->show();
+    stop_->show();
+    connect(job_, &shell::BackgroundJob::progressed, this, [this](int percent, const QString& status) {
+        progress_->setValue(percent);
+        progress_->setToolTip(status);
+    });
+    connect(job_, &shell::BackgroundJob::finished, this, [this](const QString& error) {
+        progress_->hide();
+        stop_->hide();
+        applyRights();
+        if (!error.isEmpty())
+            inform(error);
+        emit jobFinished(error);
+    });
+    job_->start();
+    applyRights();
+}
+
+void MainWindow::stopProcess()
+{
+    if (job_)
+        job_->requestStop();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == progress_ && event->type() == QEvent::MouseButtonPress)
+        stopProcess();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QMdiSubWindow* MainWindow::showInArea(QWidget* window)
+{
+    QMdiSubWindow* sub = area_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QWidget::destroyed, sub, &QMdiSubWindow::close);
+    window->show();
+    sub->showMaximized();
+    area_->setActiveSubWindow(sub);
+    return sub;
+}
+
+void MainWindow::showPage(forms::CommandPage page)
+{
+    area_->setActiveSubWindow(page == forms::CommandPage::Reports ? reportPage_ : commandPage_);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    shell::RememberedPeriod period;
+    period.from = selection_->from();
+    period.to = selection_->to();
+    period.save();
+    stopProcess();
+    for (const auto& step : commands_.closingSteps())
+        step(*this);
+    QMainWindow::closeEvent(event);
+}
+
+void MainWindow::withDatabaseClosed(const std::function<void()>& work)
+{
+    if (busy())
+        throw UserError("تا پايان عمليات در حال اجرا صبر کنيد");
+    // The windows of the work area read through the connection: they go first.
+    for (QMdiSubWindow* sub : area_->subWindowList())
+        if (sub != commandPage_ && sub != reportPage_)
+            delete sub;
+    {
+        db::Database closed = std::move(db_);
+    }
+    std::exception_ptr failure;
+    try {
+        work();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    db_ = db::Database::open(endpoint_);
+    establishDayLength();
+    selection_->fillLists(db_);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace qelvan::desktop
