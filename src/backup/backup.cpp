@@ -3,6 +3,7 @@
 #include "backup/backup_engine.h"
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
+#include "core/user_settings.h"
 #include "db/database.h"
 #include "db/schema_setup.h"
 
@@ -122,14 +123,14 @@ QString AutomaticBackupFolder()
 
 bool AutomaticBackupEnabled()
 {
-    QSettings settings("Nardis", "Qelvan");
+    QSettings settings = UserSettings();
     // Missing or unreadable counts as off.
     return settings.value("AutoBackup", false).toBool();
 }
 
 void SetAutomaticBackupEnabled(bool on)
 {
-    QSettings settings("Nardis", "Qelvan");
+    QSettings settings = UserSettings();
     settings.setValue("AutoBackup", on);
 }
 

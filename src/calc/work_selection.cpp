@@ -2,6 +2,7 @@
 
 #include "calendar/date_time_value.h"
 #include "calendar/jalali_day_number.h"
+#include "core/persian_digits.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/employment.h"
@@ -17,22 +18,7 @@ constexpr qsizetype kMaxListedIds = 500;
 
 bool blankDate(const QString& text)
 {
-    QString t = text;
-    t.remove('/');
-    return t.trimmed().isEmpty();
-}
-
-// Persian and Arabic-Indic digits as ASCII.
-QString asciiDigits(QString text)
-{
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-    }
-    return text;
+    return IsBlankDate(text.toStdString());
 }
 
 QString gregorianText(int32_t day)
@@ -77,7 +63,7 @@ int32_t ParseDay(const QString& typed)
 {
     if (blankDate(typed))
         throw UserError(kNoDateMessage);
-    const QString text = asciiDigits(typed.trimmed());
+    const QString text = AsciiDigits(typed.trimmed());
     static const QRegularExpression jalali(R"(^(\d{1,4})/(\d{1,2})/(\d{1,2})$)");
     static const QRegularExpression gregorian(R"(^(\d{4})-(\d{1,2})-(\d{1,2})$)");
     if (const auto m = gregorian.match(text); m.hasMatch()) {

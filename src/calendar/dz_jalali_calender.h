@@ -58,7 +58,6 @@ public:
     static std::string PadLeft(std::string_view text, int width);
 
     const Fields& Current() const { return current_; }
-    const Fields& Target() const { return target_; }
 
 private:
     // Days since 1899-12-30 of the Current() fields.

@@ -85,6 +85,11 @@ JalaliDate DecodeJalaliDay(double number)
     return DecodeJalaliDay(static_cast<int64_t>(std::trunc(number)));
 }
 
+bool IsBlankDate(std::string_view text)
+{
+    return text.find_first_not_of(" \t/") == std::string_view::npos;
+}
+
 std::optional<int32_t> TryJalaliToDayNumber(std::string_view text)
 {
     const bool blank = text.find_first_not_of(" \t") == std::string_view::npos;

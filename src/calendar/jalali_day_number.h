@@ -67,6 +67,11 @@ int32_t JalaliToDayNumber(std::string_view text);
 // The same, without throwing.
 std::optional<int32_t> TryJalaliToDayNumber(std::string_view text);
 
+// What an empty date box holds, as the settings files keep it.
+inline constexpr std::string_view kEmptyDateMask = "    /  /  ";
+// Nothing typed: only blanks and slashes, as the empty mask of a date box.
+bool IsBlankDate(std::string_view text);
+
 // YYYY/MM/DD; a year, month or day below 10 gets one leading zero.
 std::string DayNumberToJalali(double number);
 std::string FormatJalaliDate(const JalaliDate& date);

@@ -32,7 +32,6 @@ public:
 
     QLineEdit* userName() const { return userName_; }
     QLineEdit* password() const { return password_; }
-    QCheckBox* remember() const { return remember_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -61,7 +61,6 @@ public:
     bool runCommand(const QString& id);
     void stopProcess();
     bool busy() const;
-    forms::SelectionBox* selectionBox() const { return selection_; }
 
     // Messages that would open a message box go here instead when set (tests).
     bool quietMessages = false;

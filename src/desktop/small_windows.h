@@ -38,8 +38,6 @@ class DbSettingsDialog : public QDialog {
 public:
     explicit DbSettingsDialog(const QString& current, QWidget* parent = nullptr);
     QString connectionString() const;
-    // Where OK wrote the string.
-    QString writtenTo() const { return writtenTo_; }
 
 private:
     void accept() override;

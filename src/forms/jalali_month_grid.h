@@ -34,7 +34,6 @@ public:
     void previousYear();
 
     // 0 Sunday ... 6 Saturday: the weekday of the first column.
-    int firstWeekday() const { return firstWeekday_; }
     void setFirstWeekday(int weekday);
 
     // Row 0 holds the weekday names; a cell outside the month is empty.

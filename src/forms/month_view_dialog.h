@@ -17,7 +17,6 @@ class MonthViewDialog : public QDialog {
 public:
     explicit MonthViewDialog(QWidget* parent = nullptr);
 
-    QSpinBox* yearBox() const { return year_; }
     QComboBox* monthBox() const { return month_; }
     QTableWidget* grid() const { return grid_; }
 

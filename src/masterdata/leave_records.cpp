@@ -38,7 +38,7 @@ bool exists(db::Database& db, const QString& table, const QString& key, int id)
 // Nothing typed: NULL, blanks or the empty mask of a date box.
 bool blankDate(const QVariant& value)
 {
-    return value.toString().remove('/').trimmed().isEmpty();
+    return IsBlankDate(value.toString().toStdString());
 }
 
 // A stored or typed date as its day number; empty when it is no date.

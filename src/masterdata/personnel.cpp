@@ -1,6 +1,7 @@
 #include "masterdata/personnel.h"
 
 #include "calendar/jalali_day_number.h"
+#include "core/persian_digits.h"
 #include "db/database.h"
 
 #include <QHash>
@@ -75,19 +76,6 @@ services::StoredTable personnelTable()
     return t;
 }
 
-// Persian and Arabic-Indic digits as the keyboard may give them.
-QString asciiDigits(QString text)
-{
-    for (QChar& c : text) {
-        const char16_t u = c.unicode();
-        if (u >= 0x06F0 && u <= 0x06F9)
-            c = QChar(u'0' + (u - 0x06F0));
-        else if (u >= 0x0660 && u <= 0x0669)
-            c = QChar(u'0' + (u - 0x0660));
-    }
-    return text;
-}
-
 QVariant nullInt()
 {
     return QVariant(QMetaType(QMetaType::Int));
@@ -125,7 +113,7 @@ QVariant checkedValue(const PersonnelColumn& c, const QVariant& value)
         if (text.isEmpty())
             return c.column == "RoleId" ? QVariant(QMetaType(QMetaType::LongLong)) : nullInt();
         bool ok = false;
-        const qlonglong n = asciiDigits(text).toLongLong(&ok);
+        const qlonglong n = AsciiDigits(text).toLongLong(&ok);
         if (!ok || (c.column != "RoleId" && (n < INT32_MIN || n > INT32_MAX)))
             throw services::FieldRefusal(c.column, format("%1 را به صورت عدد وارد کنيد", c.caption));
         return c.column == "RoleId" ? QVariant(n) : QVariant(int(n));
@@ -201,7 +189,7 @@ QByteArray PersonnelService::photo(const QVariant& key) const
 
 void PersonnelService::check(services::Record& record, bool isNew)
 {
-    const QString code = asciiDigits(record.value("PERSONELSCODE").toString().trimmed());
+    const QString code = AsciiDigits(record.value("PERSONELSCODE").toString().trimmed());
     if (code.isEmpty())
         throw services::FieldRefusal("PERSONELSCODE", kNoCardMessage);
     // A whole number as the terminals send it: digits only, within 32 bits.
@@ -242,7 +230,7 @@ void PersonnelService::check(services::Record& record, bool isNew)
     if (record.contains(kShiftField)) {
         const QVariant given = record.value(kShiftField);
         const QString text = given.isNull() ? QString() : given.toString().trimmed();
-        const int shift = text.isEmpty() ? 0 : asciiDigits(text).toInt(&ok);
+        const int shift = text.isEmpty() ? 0 : AsciiDigits(text).toInt(&ok);
         if (!text.isEmpty() && !ok)
             throw services::FieldRefusal(kShiftField, "شماره شيفت را به صورت عدد وارد کنيد");
         if (shift != 0) {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "calendar/jalali_day_number.h"
+
 #include <QString>
 
 namespace qelvan::shell {
-
-inline constexpr const char* kEmptyDateMask = "    /  /  ";
 
 // A settings file of the program (Data.ini, DBpath.txt): beside the program
 // when it is there and may be written, else in this user's folder.
@@ -12,8 +12,8 @@ QString SettingsFilePath(const QString& name);
 
 // The period remembered between runs (Data.ini, section Filter).
 struct RememberedPeriod {
-    QString from = kEmptyDateMask;
-    QString to = kEmptyDateMask;
+    QString from = QString::fromUtf8(kEmptyDateMask.data(), kEmptyDateMask.size());
+    QString to = QString::fromUtf8(kEmptyDateMask.data(), kEmptyDateMask.size());
 
     static RememberedPeriod load();
     void save() const;

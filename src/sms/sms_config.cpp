@@ -1,5 +1,6 @@
 #include "sms/sms_config.h"
 
+#include "core/user_settings.h"
 #include "db/database.h"
 
 #include <QSettings>
@@ -73,7 +74,7 @@ void SaveSmsConfig(db::Database& db, const SmsConfig& config)
 
 SmsService SmsService::load()
 {
-    QSettings settings("Nardis", "Qelvan");
+    QSettings settings = UserSettings();
     SmsService s;
     s.endpoint = settings.value("SmsEndpoint", s.endpoint).toString();
     s.xmlNamespace = settings.value("SmsNamespace", s.xmlNamespace).toString();
@@ -82,7 +83,7 @@ SmsService SmsService::load()
 
 void SmsService::save() const
 {
-    QSettings settings("Nardis", "Qelvan");
+    QSettings settings = UserSettings();
     settings.setValue("SmsEndpoint", endpoint);
     settings.setValue("SmsNamespace", xmlNamespace);
 }

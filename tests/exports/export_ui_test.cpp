@@ -74,12 +74,12 @@ private slots:
         type(w.editor("Space"), "3");
         QVERIFY(w.post());
         chooseKind(w, 0); // the list is not editable while browsing: nothing changes
-        QCOMPARE(db_.value("SELECT FieldName FROM IOExportIOTextFormat WHERE Row = 1").toString(),
+        QCOMPARE(db_.scalar("SELECT FieldName FROM IOExportIOTextFormat WHERE Row = 1").toString(),
             QString("Time"));
-        QCOMPARE(db_.value("SELECT FormatNo FROM IOExportIOTextFormat WHERE Row = 1").toInt(), 2);
-        QCOMPARE(db_.value("SELECT FieldText FROM IOExportIOTextFormat WHERE Row = 1").toString(),
+        QCOMPARE(db_.scalar("SELECT FormatNo FROM IOExportIOTextFormat WHERE Row = 1").toInt(), 2);
+        QCOMPARE(db_.scalar("SELECT FieldText FROM IOExportIOTextFormat WHERE Row = 1").toString(),
             QString("ساعت و دقيقه"));
-        QCOMPARE(db_.value("SELECT FormatText FROM IOExportIOTextFormat WHERE Row = 2").toString(),
+        QCOMPARE(db_.scalar("SELECT FormatText FROM IOExportIOTextFormat WHERE Row = 2").toString(),
             QString("ABC"));
 
         // Opening rows shows the stored format: by index, or the typed value.
@@ -112,9 +112,9 @@ private slots:
         w.choice("rgAlign1")->click(); // "چپ"
         w.choice("rgFormat1")->click(); // "ساعت"
         QVERIFY(w.post());
-        QCOMPARE(db_.value("SELECT fldName FROM IOExportTextFormat").toString(), QString("SumOverTime"));
-        QCOMPARE(db_.value("SELECT Align FROM IOExportTextFormat").toInt(), 1);
-        QCOMPARE(db_.value("SELECT Format FROM IOExportTextFormat").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT fldName FROM IOExportTextFormat").toString(), QString("SumOverTime"));
+        QCOMPARE(db_.scalar("SELECT Align FROM IOExportTextFormat").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT Format FROM IOExportTextFormat").toInt(), 1);
         w.insert();
         QCOMPARE(static_cast<QLineEdit*>(w.editor("ColNo"))->text(), QString("2"));
         QVERIFY(w.choice("rgAlign0")->isChecked());

@@ -109,61 +109,46 @@ private:
 
     static void engines() { qelvan::testing::AddEngineRows(); }
 
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q = db_->prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        db::Database::run(q);
-    }
-
-    QVariant scalar(const QString& sql)
-    {
-        QSqlQuery q(db_->sql());
-        if (!q.exec(sql) || !q.next())
-            throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
-        return q.value(0);
-    }
-
     // One employee on a shift with a 13:00-13:30 break in Ordibehesht 1403,
     // and one who has left; the leave kinds of the cases.
     void fixture()
     {
-        exec("INSERT INTO IODAYKINDS (DayKindID, DayKindText, Holiday) VALUES (1, 'کاري', 0)");
-        exec("INSERT INTO IOCALENDERMASTER (CALENDERMASTERYEAR) VALUES (1403)");
+        db_.exec("INSERT INTO IODAYKINDS (DayKindID, DayKindText, Holiday) VALUES (1, 'کاري', 0)");
+        db_.exec("INSERT INTO IOCALENDERMASTER (CALENDERMASTERYEAR) VALUES (1403)");
         for (int day = 1; day <= 31; ++day)
-            exec("INSERT INTO IOCALENDERDETAIL (CALENDERMASTERID, CALENDERDETAILMONTH, CALENDERDETAILIDAY, "
-                 "CALENDERDETAILIDAYTYPE) VALUES (1, 2, ?, 1)",
+            db_.exec(
+                "INSERT INTO IOCALENDERDETAIL (CALENDERMASTERID, CALENDERDETAILMONTH, CALENDERDETAILIDAY, "
+                "CALENDERDETAILIDAYTYPE) VALUES (1, 2, ?, 1)",
                 {day});
-        exec(
+        db_.exec(
             "INSERT INTO IOSHIFTMASTER (SHIFT_NO, calenderMasterID, DIN_FROM, DIN_TO) VALUES (1, 1, '13:00', "
             "'13:30')");
-        exec("INSERT INTO IOSHIFTDETAIL (SHIFT_NO, ROW_ID, DAY_KIND, H_ENT1, H_EXT1) VALUES (1, 1, 1, "
-             "'08:00', "
-             "'16:00')");
-        exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) VALUES "
-             "('00000123', 'سارا', 'احمدي')");
-        exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, "
-             "PERSONELSTARIKHTARK) VALUES ('00000124', 'رضا', 'کريمي', '1402/12/29')");
-        exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID, SHIFTDATE) VALUES (1, 1, '1403/01/01')");
+        db_.exec("INSERT INTO IOSHIFTDETAIL (SHIFT_NO, ROW_ID, DAY_KIND, H_ENT1, H_EXT1) VALUES (1, 1, 1, "
+                 "'08:00', "
+                 "'16:00')");
+        db_.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) VALUES "
+                 "('00000123', 'سارا', 'احمدي')");
+        db_.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, "
+                 "PERSONELSTARIKHTARK) VALUES ('00000124', 'رضا', 'کريمي', '1402/12/29')");
+        db_.exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID, SHIFTDATE) VALUES (1, 1, '1403/01/01')");
         // Name, IsMahdod, unit, permitTime, permitQty, transferQty.
         const std::tuple<const char*, int, int, int, int, int> kinds[]
             = {{"آزاد", 2, 2, 100000, 1000, 0}, {"دو بار در ماه", 1, 1, 100000, 2, 0},
                 {"ممنوع", 2, 2, 100000, 0, 0}, {"سه روز در ماه", 1, 1, 3 * 480, 100, 0},
                 {"يک بار در ماه", 1, 1, 100000, 1, 0}, {"يک بار در سال، ماه به ماه", 1, 2, 100000, 1, 1}};
         for (const auto& [name, mahdod, unit, time, qty, carried] : kinds)
-            exec("INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAME, IsMahdod, unit, permitTime, permitQty, "
-                 "transferQty) "
-                 "VALUES (?, ?, ?, ?, ?, ?)",
+            db_.exec("INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAME, IsMahdod, unit, permitTime, permitQty, "
+                     "transferQty) "
+                     "VALUES (?, ?, ?, ?, ?, ?)",
                 {QString(name), mahdod, unit, time, qty, carried});
-        exec("INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('1', 'اداري')");
+        db_.exec("INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('1', 'اداري')");
     }
 
     void store(const Stored& s)
     {
         const bool hourly = QString(s.fromTime) != "00:00";
-        exec("INSERT INTO IOMORKHASI (PERSONELSID, MORKHASIKINDID, MAMORYATFROMDATE, MAMORYATTODATE, "
-             "MAMORYATFROMH, MAMORYATTOH, IsHour) VALUES (1, ?, ?, ?, ?, ?, ?)",
+        db_.exec("INSERT INTO IOMORKHASI (PERSONELSID, MORKHASIKINDID, MAMORYATFROMDATE, MAMORYATTODATE, "
+                 "MAMORYATFROMH, MAMORYATTOH, IsHour) VALUES (1, ?, ?, ?, ?, ?, ?)",
             {s.kind, QString(s.from), QString(s.to), QString(s.fromTime), QString(s.toTime), hourly ? 1 : 0});
     }
 
@@ -203,7 +188,7 @@ private slots:
         w.setProperty("quietMessages", true);
         QSignalSpy messages(&w, &LeaveWindow::messageShown);
         for (const Case& c : kCases) {
-            exec("DELETE FROM IOMORKHASI");
+            db_.exec("DELETE FROM IOMORKHASI");
             for (const Stored& s : c.stored)
                 store(s);
             w.refresh();
@@ -216,7 +201,7 @@ private slots:
                 QCOMPARE(w.mode(), LeaveWindow::Inserting); // what was typed is kept for correcting
                 w.action("cancel")->trigger();
             }
-            QCOMPARE(scalar("SELECT COUNT(*) FROM IOMORKHASI").toInt(),
+            QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOMORKHASI").toInt(),
                 static_cast<int>(c.stored.size()) + (c.refusal ? 0 : 1));
         }
     }
@@ -240,9 +225,9 @@ private slots:
 
         // A daily leave has no break minutes and its times are 00:00.
         QVERIFY(type(w, "MORKHASIKINDID", {Free, false, "1403/02/20", "1403/02/22"}));
-        QCOMPARE(scalar("SELECT Kasr FROM IOMORKHASI WHERE MAMORYATFROMDATE = '1403/02/20'").toInt(), 0);
-        QCOMPARE(
-            scalar("SELECT MAMORYATFROMH FROM IOMORKHASI WHERE MAMORYATFROMDATE = '1403/02/20'").toString(),
+        QCOMPARE(db_.scalar("SELECT Kasr FROM IOMORKHASI WHERE MAMORYATFROMDATE = '1403/02/20'").toInt(), 0);
+        QCOMPARE(db_.scalar("SELECT MAMORYATFROMH FROM IOMORKHASI WHERE MAMORYATFROMDATE = '1403/02/20'")
+                     .toString(),
             QString("00:00"));
     }
 
@@ -275,7 +260,7 @@ private slots:
         w.action("cancel")->trigger();
         QVERIFY(type(w, "MAMORIYATKINDID", {1, false, "1403/02/10", "1403/02/12"}));
         QVERIFY(type(w, "MAMORIYATKINDID", {1, true, "1403/02/11", "09:00-10:00"}));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMAMORYAT").toInt(), 2);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOMAMORYAT").toInt(), 2);
         // Editing a stored hourly record shows it as hourly.
         QVERIFY(w.selectRow(1));
         w.action("edit")->trigger();
@@ -323,7 +308,7 @@ private slots:
         QSignalSpy messages(&w, &LeaveKindsWindow::messageShown);
         w.action("delete")->trigger();
         QCOMPARE(messages.last().first().toString(), QString(kKindInUseMessage));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMORKHASIKIND").toInt(), 7);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOMORKHASIKIND").toInt(), 7);
     }
 };
 

@@ -38,23 +38,6 @@ class MasterDataUiTest : public QObject {
 private:
     qelvan::testing::RowDatabase db_;
 
-    // A fresh database of the row's engine; false (and skipped) without a server.
-    bool openEngine()
-    {
-        if (!db_.open())
-            return false;
-        return true;
-    }
-
-    int scalar(const QString& sql)
-    {
-        QSqlQuery q(db_->sql());
-        if (!q.exec(sql) || !q.next())
-            throw std::runtime_error(
-                "query failed: " + sql.toStdString() + ": " + q.lastError().text().toStdString());
-        return q.value(0).toInt();
-    }
-
     static void engines() { qelvan::testing::AddEngineRows(); }
 
     // Inserts a calendar through the window as typed; the key, or 0 when refused.
@@ -76,11 +59,12 @@ private:
 
     int dayKind(int calendar, int32_t day)
     {
-        return scalar(
-            QString("SELECT CALENDERDETAILIDAYTYPE FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 "
-                    "AND FDate = %2")
-                .arg(calendar)
-                .arg(day));
+        return db_
+            .scalar(QString("SELECT CALENDERDETAILIDAYTYPE FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 "
+                            "AND FDate = %2")
+                        .arg(calendar)
+                        .arg(day))
+            .toInt();
     }
 
     // The month view as the clerk uses it; closes it however the checks end.
@@ -109,13 +93,13 @@ private:
         const QString twos = QString("SELECT COUNT(*) FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 AND "
                                      "CALENDERDETAILIDAYTYPE = 2")
                                  .arg(calendar);
-        const int before = scalar(twos);
+        const int before = db_.scalar(twos).toInt();
         for (const char* bad : {"0", "", "هفت", "400"}) {
             view->periodBox()->setText(bad);
             QVERIFY(!view->applyEveryPeriod());
             QCOMPARE(view->lastMessage, QString(kRepeatPeriodMessage));
         }
-        QCOMPARE(scalar(twos), before);
+        QCOMPARE(db_.scalar(twos).toInt(), before);
         view->periodBox()->setText("14");
         view->findChild<QPushButton*>("btnApplyEvery")->click();
     }
@@ -126,7 +110,7 @@ private slots:
     void calendarWindowGeneratesTheYearAndGuardsIt_data() { engines(); }
     void calendarWindowGeneratesTheYearAndGuardsIt()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         CalendarWindow w(*db_);
         w.setProperty("quietMessages", true);
@@ -134,19 +118,21 @@ private slots:
 
         QVERIFY(addCalendar(w, "99"));
         QVERIFY(addCalendar(w, "1400"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
-                        "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1399"),
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
+                            "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1399")
+                     .toInt(),
             366);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
-                        "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1400"),
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
+                            "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1400")
+                     .toInt(),
             365);
 
         // A year the calendar cannot hold: the message, and neither header nor days.
         QVERIFY(!addCalendar(w, "0000"));
         QVERIFY(messages.last().first().toString().startsWith(kCalendarSaveFailedMessage));
         w.action("cancel")->trigger();
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERMASTER"), 2);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL"), 731);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOCALENDERMASTER").toInt(), 2);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL").toInt(), 731);
 
         // Typing into the year of a stored calendar cancels the edit at once.
         QVERIFY(selectYear(w, 1400));
@@ -156,19 +142,20 @@ private slots:
         QTest::keyClick(year, Qt::Key_Backspace);
         QCOMPARE(w.mode(), CalendarWindow::Browsing);
         QCOMPARE(messages.last().first().toString(), QString(kYearUnchangeableMessage));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERMASTER WHERE CALENDERMASTERYEAR = 1400"), 1);
+        QCOMPARE(
+            db_.scalar("SELECT COUNT(*) FROM IOCALENDERMASTER WHERE CALENDERMASTERYEAR = 1400").toInt(), 1);
 
         // Removing a calendar takes its days with it.
         QVERIFY(selectYear(w, 1400));
         w.action("delete")->trigger();
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERMASTER"), 1);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL"), 366);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOCALENDERMASTER").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOCALENDERDETAIL").toInt(), 366);
     }
 
     void monthViewSetsKindsOfOneCalendar_data() { engines(); }
     void monthViewSetsKindsOfOneCalendar()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         DayKindService kinds(*db_);
         for (const auto& [id, text] : {std::pair{0, "عادي"}, std::pair{1, "جمعه"}, std::pair{2, "پنجشنبه"},
@@ -181,8 +168,8 @@ private slots:
         w.setProperty("quietMessages", true);
         QVERIFY(addCalendar(w, "1403"));
         QVERIFY(addCalendar(w, "1403"));
-        const int first = scalar("SELECT MIN(CALENDERMASTERID) FROM IOCALENDERMASTER");
-        const int other = scalar("SELECT MAX(CALENDERMASTERID) FROM IOCALENDERMASTER");
+        const int first = db_.scalar("SELECT MIN(CALENDERMASTERID) FROM IOCALENDERMASTER").toInt();
+        const int other = db_.scalar("SELECT MAX(CALENDERMASTERID) FROM IOCALENDERMASTER").toInt();
         QVERIFY(w.selectRow(0));
         QCOMPARE(w.currentRecord().value("CALENDERMASTERID").toInt(), first);
 
@@ -215,7 +202,7 @@ private slots:
     void organisationProfileIsCreatedThenEdited_data() { engines(); }
     void organisationProfileIsCreatedThenEdited()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         QTemporaryDir dir;
         const QString picture = dir.filePath("logo.png");
@@ -232,7 +219,7 @@ private slots:
             QVERIFY(w.loadLogo(picture));
             w.findChild<QPushButton*>("btnSave")->click();
         }
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN"), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN").toInt(), 1);
         {
             OrganisationWindow w(*db_);
             w.quietMessages = true;
@@ -244,15 +231,17 @@ private slots:
             w.field("MOSHAKHASATSAZMANTEL")->setText("021-1234");
             w.findChild<QPushButton*>("btnCancel")->click(); // dropped
         }
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN"), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN").toInt(), 1);
         QCOMPARE(
-            scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANTEL = '021-1234'"), 0);
+            db_.scalar("SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANTEL = '021-1234'")
+                .toInt(),
+            0);
     }
 
     void dayKindsAndGroupsAreEditedInPlace_data() { engines(); }
     void dayKindsAndGroupsAreEditedInPlace()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         DayKindsWindow kinds(*db_);
         kinds.setProperty("quietMessages", true);
@@ -261,12 +250,12 @@ private slots:
         QVERIFY(kinds.setCell(0, "DayKindText", "تعطيل رسمي"));
         QVERIFY(kinds.setCell(0, "Holiday", 1));
         QVERIFY(kinds.postRow());
-        QCOMPARE(scalar("SELECT Holiday FROM IODAYKINDS WHERE DayKindID = 3"), 1);
+        QCOMPARE(db_.scalar("SELECT Holiday FROM IODAYKINDS WHERE DayKindID = 3").toInt(), 1);
         QVERIFY(kinds.setCell(1, "DayKindID", 3)); // the same number again
         QVERIFY(kinds.setCell(1, "DayKindText", "دوباره"));
         QVERIFY(!kinds.postRow());
         QCOMPARE(messages.last().first().toString(), QString("نوع روزي با ترتيب 3 وجود دارد"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IODAYKINDS"), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IODAYKINDS").toInt(), 1);
 
         db_->exec("INSERT INTO IOSHIFTMASTER (SHIFT_NO, DESCRIPT) VALUES (4, 'عصر')");
         GroupsWindow groups(*db_);
@@ -274,7 +263,7 @@ private slots:
         QVERIFY(groups.setCell(0, "GROUPSNAME", "انبار"));
         QVERIFY(groups.setCell(0, "SHIFT_NO", 4));
         QVERIFY(groups.postRow());
-        QCOMPARE(scalar("SELECT SHIFT_NO FROM IOGROUPS WHERE GROUPSNAME = 'انبار'"), 4);
+        QCOMPARE(db_.scalar("SELECT SHIFT_NO FROM IOGROUPS WHERE GROUPSNAME = 'انبار'").toInt(), 4);
         QCOMPARE(
             groups.grid()->model()->index(0, groups.columnOf("SHIFT_NO")).data().toString(), QString("عصر"));
     }
@@ -282,7 +271,7 @@ private slots:
     void aCityOfANewProvinceIsLinkedToIt_data() { engines(); }
     void aCityOfANewProvinceIsLinkedToIt()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         ProvincesWindow w(*db_);
         w.setProperty("quietMessages", true);
@@ -293,19 +282,19 @@ private slots:
         w.addDetailRow({{"IOSHAHRNAME", "شيراز"}});
         w.addDetailRow({{"IOSHAHRNAME", "مرودشت"}});
         QVERIFY(w.post());
-        const int province = scalar("SELECT IOOSTANID FROM IOOSTAN");
+        const int province = db_.scalar("SELECT IOOSTANID FROM IOOSTAN").toInt();
         QCOMPARE(scalar(QString("SELECT COUNT(*) FROM IOSHAHR WHERE IOOSTANID = %1").arg(province)), 2);
 
         // Editing keeps the cities' keys: the city left is the same row.
-        const int shiraz = scalar("SELECT IOSHAHRID FROM IOSHAHR WHERE IOSHAHRNAME = 'شيراز'");
+        const int shiraz = db_.scalar("SELECT IOSHAHRID FROM IOSHAHR WHERE IOSHAHRNAME = 'شيراز'").toInt();
         QVERIFY(w.selectRow(0));
         w.action("edit")->trigger();
         const QList<services::Record> cities = w.detailRows();
         QCOMPARE(cities.size(), 2);
         w.removeDetailRow(cities[0].value("IOSHAHRNAME").toString() == "شيراز" ? 1 : 0);
         QVERIFY(w.post());
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOSHAHR"), 1);
-        QCOMPARE(scalar("SELECT IOSHAHRID FROM IOSHAHR"), shiraz);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHAHR").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT IOSHAHRID FROM IOSHAHR").toInt(), shiraz);
     }
 };
 

@@ -73,21 +73,6 @@ class PersonnelUiTest : public QObject {
 private:
     qelvan::testing::RowDatabase db_;
 
-    bool openEngine()
-    {
-        if (!db_.open())
-            return false;
-        return true;
-    }
-
-    QVariant value(const QString& sql)
-    {
-        QSqlQuery q(db_->sql());
-        if (!q.exec(sql))
-            throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
-        return q.next() ? q.value(0) : QVariant();
-    }
-    int scalar(const QString& sql) { return value(sql).toInt(); }
     // Minutes of a duration column of a result row.
     int minutes(const QString& column, const char* date)
     {
@@ -149,7 +134,7 @@ private slots:
     void codesAreCheckedInOrderAndPadded_data() { engines(); }
     void codesAreCheckedInOrderAndPadded()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         PersonnelWindow w(*db_, kMarkers);
         w.setProperty("quietMessages", true);
@@ -190,16 +175,16 @@ private slots:
                     1);
             }
         }
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOPERSONELS WHERE IsActive = 1"), 3);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOPERSONELS WHERE IsActive = 1").toInt(), 3);
         // A new employee saved with the shift box empty has shift 0.
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOSHIFPERSONEL WHERE SHIFT_NO = 0"), 3);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHIFPERSONEL WHERE SHIFT_NO = 0").toInt(), 3);
         QCOMPARE(w.rowCount(), 3);
     }
 
     void shiftPhotoPasswordAndRemoval_data() { engines(); }
     void shiftPhotoPasswordAndRemoval()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         ShiftService shifts(*db_);
         services::Record s{{"SHIFT_NO", "4"}, {"DESCRIPT", "عصر"}};
@@ -209,8 +194,10 @@ private slots:
 
         // Without the organisation's default password the button stays off and says where to set it.
         QVERIFY(addEmployee(w, "77", "سارا", "نوري", 4));
-        const int id = scalar("SELECT PERSONELSID FROM IOPERSONELS");
-        QCOMPARE(scalar(QString("SELECT SHIFT_NO FROM IOSHIFPERSONEL WHERE PERSONELSID = %1").arg(id)), 4);
+        const int id = db_.scalar("SELECT PERSONELSID FROM IOPERSONELS").toInt();
+        QCOMPARE(
+            db_.scalar(QString("SELECT SHIFT_NO FROM IOSHIFPERSONEL WHERE PERSONELSID = %1").arg(id)).toInt(),
+            4);
         QCOMPARE(w.list()->model()->index(0, 3).data().toString(), QString("عصر"));
         w.action("edit")->trigger();
         QVERIFY(!w.defaultPasswordButton()->isEnabled());
@@ -230,23 +217,24 @@ private slots:
         QVERIFY(w.loadPhoto(dir.filePath("p.png")));
         qobject_cast<QComboBox*>(w.editor(kShiftField))->setCurrentIndex(-1);
         QVERIFY(w.post());
-        QCOMPARE(value("SELECT Password FROM IOPERSONELS").toString(), stored);
-        const QByteArray jpeg = value("SELECT PERSONELSAX FROM IOPERSONELS").toByteArray();
+        QCOMPARE(db_.scalar("SELECT Password FROM IOPERSONELS").toString(), stored);
+        const QByteArray jpeg = db_.scalar("SELECT PERSONELSAX FROM IOPERSONELS").toByteArray();
         QVERIFY(jpeg.startsWith("\xFF\xD8"));
         QCOMPARE(QImage::fromData(jpeg).height(), 480);
-        QCOMPARE(scalar("SELECT SHIFT_NO FROM IOSHIFPERSONEL"), 0);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOSHIFPERSONEL"), 1);
+        QCOMPARE(db_.scalar("SELECT SHIFT_NO FROM IOSHIFPERSONEL").toInt(), 0);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHIFPERSONEL").toInt(), 1);
 
         // Removing the employee (asked first in the window) takes the shift row.
         w.action("delete")->trigger();
-        QCOMPARE(
-            scalar("SELECT COUNT(*) FROM IOPERSONELS") + scalar("SELECT COUNT(*) FROM IOSHIFPERSONEL"), 0);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOPERSONELS").toInt()
+                + db_.scalar("SELECT COUNT(*) FROM IOSHIFPERSONEL").toInt(),
+            0);
     }
 
     void dateBoxesAndListButtons_data() { engines(); }
     void dateBoxesAndListButtons()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         PersonnelWindow w(*db_, kMarkers);
         w.setProperty("quietMessages", true);
@@ -281,21 +269,22 @@ private slots:
             });
         });
         w.findChild<QToolButton*>("btnList_SEXID")->click();
-        const QVariant sex = value("SELECT SEXID FROM IOSEX WHERE NAME = 'زن'");
+        const QVariant sex = db_.scalar("SELECT SEXID FROM IOSEX WHERE NAME = 'زن'");
         QVERIFY(sex.isValid());
         QVERIFY(choose(w.editor("SEXID"), sex));
         line(w, "PERSONELSCODE")->setText("31");
         line(w, "PERSONELSFIRSTNAME")->setText("ليلا");
         line(w, "PERSONELSLASTNAMES")->setText("صادقي");
         QVERIFY(w.post());
-        QCOMPARE(value("SELECT PERSONELSTARIKHESTEKHDAM FROM IOPERSONELS").toString(), QString("1403/07/15"));
-        QCOMPARE(value("SELECT SEXID FROM IOPERSONELS").toInt(), sex.toInt());
+        QCOMPARE(
+            db_.scalar("SELECT PERSONELSTARIKHESTEKHDAM FROM IOPERSONELS").toString(), QString("1403/07/15"));
+        QCOMPARE(db_.scalar("SELECT SEXID FROM IOPERSONELS").toInt(), sex.toInt());
     }
 
     void aTimeRowSavesItsNewShiftFirst_data() { engines(); }
     void aTimeRowSavesItsNewShiftFirst()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         addDayKinds();
         ShiftsWindow w(*db_);
@@ -309,15 +298,16 @@ private slots:
         QCOMPARE(lastMessage(messages), QString(kNoShiftNameMessage));
         QCOMPARE(w.detailRows().size(), 0);
         QCOMPARE(w.mode(), DataEntryWindow::Inserting);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOSHIFTMASTER"), 0);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHIFTMASTER").toInt(), 0);
 
         // Named, it is saved before the row is added and stays in editing.
         line(w, "DESCRIPT")->setText("صبح");
         w.findChild<QRadioButton*>("IsLoopShift_1")->click();
         w.findChild<QRadioButton*>("ForgetTime_2")->click();
         QVERIFY(w.insertDetailRow());
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = 3 AND IsLoopShift = 1 AND "
-                        "ForgetTime = 2"),
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = 3 AND IsLoopShift = 1 AND "
+                            "ForgetTime = 2")
+                     .toInt(),
             1);
         QCOMPARE(w.mode(), DataEntryWindow::Editing);
         QCOMPARE(w.detailRows().size(), 1);
@@ -331,7 +321,8 @@ private slots:
         w.setDetailCell(0, "CheckRound", 1);
         QVERIFY(w.post());
         QCOMPARE(
-            value("SELECT H_ENT1 FROM IOSHIFTDETAIL WHERE SHIFT_NO = 3 AND DAY_KIND = 2 AND CheckRound = 1")
+            db_.scalar(
+                   "SELECT H_ENT1 FROM IOSHIFTDETAIL WHERE SHIFT_NO = 3 AND DAY_KIND = 2 AND CheckRound = 1")
                 .toString(),
             QString("07:30"));
     }
@@ -339,7 +330,7 @@ private slots:
     void dayLengthsAtTheBottom_data() { engines(); }
     void dayLengthsAtTheBottom()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         SetLimitedDayMinutes(*db_, 450);
         ShiftsWindow w(*db_);
@@ -348,17 +339,17 @@ private slots:
         QCOMPARE(w.limitedDayHours()->text(), QString("(8 ساعت)"));
         w.limitedDayBox()->setText("6:45");
         w.findChild<QPushButton*>("btnSaveMinutOfDay")->click();
-        QCOMPARE(scalar("SELECT MinutOfDay FROM IOMOSHAKHASATSAZMAN"), 405);
+        QCOMPARE(db_.scalar("SELECT MinutOfDay FROM IOMOSHAKHASATSAZMAN").toInt(), 405);
         w.dayLengthBox()->setText("7:20");
         w.dayLengthBox()->setModified(true);
         QVERIFY(w.saveDayLength());
-        QCOMPARE(value("SELECT TimeOfDay FROM IOMOSHAKHASATSAZMAN").toString(), QString("07:20"));
+        QCOMPARE(db_.scalar("SELECT TimeOfDay FROM IOMOSHAKHASATSAZMAN").toString(), QString("07:20"));
     }
 
     void bandsAndDaysBelongToTheirChoice_data() { engines(); }
     void bandsAndDaysBelongToTheirChoice()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         ShiftService shifts(*db_);
         for (const char* n : {"1", "2"}) {
@@ -377,7 +368,9 @@ private slots:
         QVERIFY(bands.rows()->setCell(1, "Zarib", "2"));
         QVERIFY(bands.rows()->postRow());
         QCOMPARE(
-            scalar("SELECT COUNT(*) FROM IOShiftsZaribs WHERE SHIFT_NO = 2 AND Type = 0 AND maxT = '02:00'"),
+            db_.scalar(
+                   "SELECT COUNT(*) FROM IOShiftsZaribs WHERE SHIFT_NO = 2 AND Type = 0 AND maxT = '02:00'")
+                .toInt(),
             1);
         QCOMPARE(bands.rows()->grid()->model()->index(1, bands.rows()->columnOf("Type")).data().toString(),
             QString("تاخير"));
@@ -399,7 +392,7 @@ private slots:
         QCOMPARE(scalar(QString("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = %1 AND ShiftMasterId = 2")
                             .arg(JalaliToDayNumber("1403/07/09"))),
             1);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = 0"), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = 0").toInt(), 1);
         days.rows()->refresh();
         const int dateColumn = days.rows()->columnOf(kDayDateField);
         QCOMPARE(days.rows()->grid()->model()->index(0, dateColumn).data().toString(), QString());
@@ -417,7 +410,7 @@ private slots:
         QVERIFY(days.chooseMaster(1));
         QVERIFY(days.chosenKey() != first);
         QCOMPARE(days.rows()->rowCount(), 0);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOShifPersonDay"), 3);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOShifPersonDay").toInt(), 3);
     }
 
     // A person, two shifts, a band and a day's assignment made in the windows
@@ -425,7 +418,7 @@ private slots:
     void windowsFeedTheCalculation_data() { engines(); }
     void windowsFeedTheCalculation()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         addDayKinds();
         CalendarService calendars(*db_);

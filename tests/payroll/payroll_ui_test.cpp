@@ -94,8 +94,8 @@ private slots:
         rows.choice("NesbatKarkard", kPerDayWorked)->click();
         // Choosing another person saves the row under the person it was begun for.
         QVERIFY(w.choosePerson(rowOfPerson(w, 2)));
-        QCOMPARE(db_.value("SELECT IOPERSONELSId FROM FHEzafatMablagh").toInt(), 1);
-        QCOMPARE(db_.value("SELECT NesbatKarkard FROM FHEzafatMablagh").toInt(), kPerDayWorked);
+        QCOMPARE(db_.scalar("SELECT IOPERSONELSId FROM FHEzafatMablagh").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT NesbatKarkard FROM FHEzafatMablagh").toInt(), kPerDayWorked);
         QCOMPARE(rows.rowCount(), 0);
 
         QVERIFY(w.choosePerson(rowOfPerson(w, 1)));
@@ -116,7 +116,7 @@ private slots:
         QCOMPARE(messages.last().first().toString(), QString(kDuplicateAmountMessage));
         QCOMPARE(w.chosenPerson(), 1);
         QCOMPARE(rows.mode(), forms::DataEntryWindow::Inserting);
-        QCOMPARE(db_.value("SELECT COUNT(*) FROM FHEzafatMablagh").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM FHEzafatMablagh").toInt(), 1);
     }
 
     void sheetCommandWritesTheWorkbook_data() { engines(); }
@@ -173,7 +173,7 @@ private slots:
             rows.post();
         }
         QCOMPARE(messages.last().first().toString(), QString(kSecondRateMessage));
-        QCOMPARE(db_.value("SELECT COUNT(*) FROM FHMablagahConst").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM FHMablagahConst").toInt(), 1);
     }
 
     void newItemsReachTheOpenPickLists_data() { engines(); }

@@ -46,19 +46,30 @@ public:
     db::Database& operator*() const { return *db_; }
     db::Database* operator->() const { return db_.get(); }
 
-    // The first value of a query; a query that fails fails the test.
-    QVariant value(const QString& sql, const QVariantList& values = {}) const
+    // Runs a statement; one that fails fails the test.
+    void exec(const QString& sql, const QVariantList& values = {}) const { run(sql, values); }
+
+    // The first value of a query; a query that fails or finds nothing fails the test.
+    QVariant scalar(const QString& sql, const QVariantList& values = {}) const
+    {
+        QSqlQuery q = run(sql, values);
+        if (!q.next())
+            throw std::runtime_error("no row: " + sql.toStdString());
+        return q.value(0);
+    }
+
+private:
+    QSqlQuery run(const QString& sql, const QVariantList& values) const
     {
         QSqlQuery q(db_->sql());
         q.prepare(sql);
         for (const QVariant& v : values)
             q.addBindValue(v);
-        if (!q.exec() || !q.next())
+        if (!q.exec())
             throw std::runtime_error(sql.toStdString() + ": " + q.lastError().text().toStdString());
-        return q.value(0);
+        return q;
     }
 
-private:
     std::unique_ptr<ScratchDatabase> scratch_;
     std::unique_ptr<db::Database> db_;
 };

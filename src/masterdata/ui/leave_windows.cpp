@@ -6,6 +6,7 @@
 #include "db/employment.h"
 #include "forms/jalali_date_edit.h"
 #include "forms/month_view_dialog.h"
+#include "forms/radio_choice.h"
 #include "masterdata/leave_kinds.h"
 
 #include <QComboBox>
@@ -51,55 +52,6 @@ protected:
             box->setText(picked);
         return true;
     }
-};
-
-// Radio buttons standing for a hidden choice box: the box keeps the value
-// the window reads and writes; the buttons show and change it, and are
-// enabled with it.
-class RadioBinding : public QObject {
-public:
-    RadioBinding(QComboBox* box, QList<std::pair<QRadioButton*, int>> buttons)
-        : QObject(box)
-        , box_(box)
-        , buttons_(std::move(buttons))
-    {
-        box->installEventFilter(this);
-        for (const auto& [button, index] : buttons_)
-            QObject::connect(button, &QRadioButton::toggled, this, [this, index = index](bool on) {
-                if (on && box_->currentIndex() != index)
-                    box_->setCurrentIndex(index);
-            });
-        QObject::connect(box, &QComboBox::currentIndexChanged, this, &RadioBinding::show);
-        show();
-        enable();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::EnabledChange)
-            enable();
-        return false;
-    }
-
-private:
-    void show()
-    {
-        for (const auto& [button, index] : buttons_) {
-            // Unchecking one of an exclusive group needs the group off for a moment.
-            button->setAutoExclusive(false);
-            button->setChecked(box_->currentIndex() == index);
-            button->setAutoExclusive(true);
-        }
-    }
-    void enable()
-    {
-        for (const auto& [button, index] : buttons_)
-            button->setEnabled(box_->isEnabled());
-    }
-
-    QComboBox* box_;
-    QList<std::pair<QRadioButton*, int>> buttons_;
 };
 
 QFormLayout* detailsForm(const QTabWidget* pages)
@@ -231,7 +183,7 @@ AbsenceRecordWindow::AbsenceRecordWindow(db::Database& db, const AbsenceKind& ki
     row->addStretch();
     form->insertRow(rowOf(form, isHour_), QString(), choice);
     form->setRowVisible(isHour_, false);
-    new RadioBinding(isHour_, {{daily_, 0}, {hourly_, 1}});
+    forms::BindRadios(isHour_, {{daily_, 0}, {hourly_, 1}});
     connect(isHour_, &QComboBox::currentIndexChanged, this, &AbsenceRecordWindow::showChoice);
     // The boxes stay together at the top, whichever of them show.
     form->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -358,7 +310,7 @@ LeaveKindsWindow::LeaveKindsWindow(db::Database& db, QWidget* parent)
     auto* mahdod = static_cast<QComboBox*>(editor("IsMahdod"));
     form->insertRow(rowOf(form, mahdod), control);
     form->setRowVisible(mahdod, false);
-    new RadioBinding(mahdod, {{limited, kLimitedLeave}, {unlimited, kUnlimitedLeave}});
+    forms::BindRadios(mahdod, {{limited, kLimitedLeave}, {unlimited, kUnlimitedLeave}});
 
     panel_ = new QGroupBox(page);
     panel_->setObjectName("pnlLimits");
@@ -373,7 +325,7 @@ LeaveKindsWindow::LeaveKindsWindow(db::Database& db, QWidget* parent)
     panelForm->addRow(period);
     auto* unit = static_cast<QComboBox*>(editor("unit"));
     form->setRowVisible(unit, false);
-    new RadioBinding(unit, {{monthly, kMonthlyUnit}, {yearly, kYearlyUnit}});
+    forms::BindRadios(unit, {{monthly, kMonthlyUnit}, {yearly, kYearlyUnit}});
     for (const auto& [column, transfer, label, suffix] :
         {std::tuple{"permitTime", "transferTime", "ساعت مجاز :", "دقيقه"},
             std::tuple{"permitQty", "transferQty", "دفعات مجاز :", ""}}) {

@@ -4,9 +4,9 @@
 #include "db/database.h"
 #include "forms/details_layout.h"
 #include "forms/jalali_date_edit.h"
+#include "forms/radio_choice.h"
 #include "masterdata/organisation_settings.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -167,23 +167,17 @@ void ShiftsWindow::layOut(QWidget* page)
         auto* choice = qobject_cast<QComboBox*>(editor(column));
         choice->setParent(box);
         choice->hide();
-        auto* buttons = new QButtonGroup(box);
+        QList<std::pair<QRadioButton*, int>> buttons;
         auto* line = new QHBoxLayout;
         for (int i = 0; i < choice->count(); ++i) {
             auto* b = new QRadioButton(choice->itemText(i), box);
             b->setObjectName(column + "_" + QString::number(i));
-            buttons->addButton(b, i);
+            buttons.append({b, i});
             line->addWidget(b);
         }
         line->addStretch();
         v->addLayout(line);
-        connect(buttons, &QButtonGroup::idClicked, choice, &QComboBox::setCurrentIndex);
-        connect(choice, &QComboBox::currentIndexChanged, buttons, [buttons](int index) {
-            buttons->setExclusive(false);
-            for (QAbstractButton* b : buttons->buttons())
-                b->setChecked(buttons->id(b) == index);
-            buttons->setExclusive(true);
-        });
+        forms::BindRadios(choice, buttons);
         connect(action("post"), &QAction::changed, box,
             [this, box] { box->setEnabled(action("post")->isEnabled()); });
         box->setEnabled(false);

@@ -34,7 +34,6 @@ public:
     // "ثبت": stores the limited day's length; false with a message when refused.
     bool saveLimitedDay();
     bool saveDayLength();
-    QTableView* bandsGrid() const { return bands_; }
 
 protected:
     void beforeInsert(services::Record& record) override;

@@ -2,6 +2,7 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "forms/radio_choice.h"
 #include "payroll/payroll_tables.h"
 
 #include <QAction>
@@ -51,53 +52,6 @@ FieldDef itemChoice(const char* caption)
 // Kinds by position: 0 is no kind.
 const QStringList kKinds{"", "اضافات", "کسور"};
 const QList<std::pair<QString, int>> kKindRadios{{"اضافات", kAddition}, {"کسور", kDeduction}};
-
-// Radio buttons standing for a hidden choice box: the box keeps the value
-// the window reads and writes; the buttons show and change it.
-class RadioBinding : public QObject {
-public:
-    RadioBinding(QComboBox* box, QMap<int, QRadioButton*> buttons)
-        : QObject(box)
-        , box_(box)
-        , buttons_(std::move(buttons))
-    {
-        box->installEventFilter(this);
-        for (auto it = buttons_.begin(); it != buttons_.end(); ++it)
-            connect(it.value(), &QRadioButton::toggled, this, [this, index = it.key()](bool on) {
-                if (on && box_->currentIndex() != index)
-                    box_->setCurrentIndex(index);
-            });
-        connect(box, &QComboBox::currentIndexChanged, this, &RadioBinding::show);
-        show();
-        enable();
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::EnabledChange)
-            enable();
-        return false;
-    }
-
-private:
-    void show()
-    {
-        for (auto it = buttons_.begin(); it != buttons_.end(); ++it) {
-            it.value()->setAutoExclusive(false);
-            it.value()->setChecked(box_->currentIndex() == it.key());
-            it.value()->setAutoExclusive(true);
-        }
-    }
-    void enable()
-    {
-        for (QRadioButton* b : buttons_)
-            b->setEnabled(box_->isEnabled());
-    }
-
-    QComboBox* box_;
-    QMap<int, QRadioButton*> buttons_;
-};
 
 FormDef itemsForm()
 {
@@ -204,16 +158,18 @@ void PayrollEntryWindow::addRadios(
     group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* line = new QHBoxLayout(group);
     QMap<int, QRadioButton*> buttons;
+    QList<std::pair<QRadioButton*, int>> bound;
     for (const auto& [text, value] : values) {
         auto* b = new QRadioButton(text, group);
         b->setObjectName(QString("%1%2").arg(column).arg(value));
         line->addWidget(b);
         buttons.insert(value, b);
+        bound.append({b, value});
     }
     line->addStretch();
     details->setRowVisible(row, false);
     details->insertRow(row + 1, group);
-    new RadioBinding(box, buttons);
+    forms::BindRadios(box, bound);
     radios_.insert(column, buttons);
 }
 

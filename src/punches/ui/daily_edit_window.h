@@ -53,12 +53,10 @@ public:
     QLineEdit* searchBox() const { return search_; }
     QTableView* days() const { return days_; }
     QPushButton* saveButton() const { return save_; }
-    QPushButton* cancelButton() const { return cancel_; }
 
     // Makes the person current (as a click in the list does); false when
     // the person is not listed.
     bool selectPerson(int personId);
-    int currentPerson() const { return person_; }
     // Sets a grid cell as typing does: a time ("" clears it), or a kind by its id.
     bool setCell(int row, int column, const QVariant& value);
     QString cellText(int row, int column) const;
