@@ -6,7 +6,29 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include <exception>
+#include <new>
+
 namespace qelvan::shell {
+
+namespace {
+
+QString failureText(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const UserError& e) {
+        return QString::fromStdString(e.fullText());
+    } catch (const std::bad_alloc&) {
+        return BackgroundJob::kOutOfMemory;
+    } catch (const std::exception& e) {
+        return QString(BackgroundJob::kUnexpectedFailure) + "\n" + QString::fromUtf8(e.what());
+    } catch (...) {
+        return BackgroundJob::kUnexpectedFailure;
+    }
+}
+
+} // namespace
 
 BackgroundJob::BackgroundJob(db::Endpoint endpoint, Work work, QObject* parent)
     : QObject(parent)
@@ -35,18 +57,25 @@ void BackgroundJob::start()
             db::Database db = db::Database::open(endpoint_);
             then = work_(
                 db, stop_, [this](int percent, const QString& status) { emit progressed(percent, status); });
-        } catch (const UserError& e) {
-            error = QString::fromStdString(e.fullText());
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
+        } catch (...) {
+            // The worker's connection and everything the work held are gone
+            // by now: the window stays and shows why.
+            then = nullptr;
+            error = failureText(std::current_exception());
         }
         QMetaObject::invokeMethod(
             this,
             [this, then, error] {
                 running_ = false;
-                if (then && error.isEmpty())
-                    then();
-                emit finished(error);
+                QString failure = error;
+                if (then && failure.isEmpty()) {
+                    try {
+                        then();
+                    } catch (...) {
+                        failure = failureText(std::current_exception());
+                    }
+                }
+                emit finished(failure);
             },
             Qt::QueuedConnection);
     });

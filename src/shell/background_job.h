@@ -36,6 +36,12 @@ public:
     void requestStop() { stop_ = true; }
     bool running() const { return running_; }
 
+    // Shown when the work ran out of memory, or failed with something that
+    // carries no message of its own.
+    static constexpr const char* kOutOfMemory
+        = "حافظه کافي نبود و کار متوقف شد؛ دامنه کار را کوچک تر کنيد و دوباره تلاش کنيد";
+    static constexpr const char* kUnexpectedFailure = "کار با خطاي پيش بيني نشده متوقف شد";
+
 signals:
     void progressed(int percent, const QString& status);
     // The work ended: its continuation has run. `error` is empty on success.
