@@ -1,7 +1,10 @@
 #include "reports/report_engine.h"
 
+#include "core/user_error.h"
+
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopedValueRollback>
 #include <QSet>
 #include <QTime>
 
@@ -389,6 +392,13 @@ private:
     {
         QList<int> rows;
         if (!dataset) {
+            // A template made in the program, not read from a file, meets
+            // the reader's ceiling here.
+            if (band.rowCount > TemplateLimits{}.rowCount)
+                throw UserError(
+                    QString(kTemplateRefused)
+                        .arg(report_.name, QString("RowCount=%1 در %2").arg(band.rowCount).arg(band.name))
+                        .toStdString());
             for (int i = 0; i < band.rowCount; ++i)
                 rows << i;
             return rows;
@@ -500,6 +510,13 @@ private:
 
     void startPage()
     {
+        if (result_.pages.size() >= options_.maxPages)
+            throw UserError(
+                QString(kReportTooLarge).arg(report_.name).arg(options_.maxPages).arg("صفحه").toStdString());
+        // The bands at the top of a page stay on it, with their children,
+        // even when they do not fit: breaking the page there would start it
+        // again and again.
+        const QScopedValueRollback fixed(fixedBands_, true);
         RenderedPage page;
         page.width = page_->widthPx();
         page.height = page_->heightPx();
@@ -528,6 +545,7 @@ private:
 
     void endPage()
     {
+        const QScopedValueRollback fixed(fixedBands_, true);
         if (columnFooter_)
             place(*columnFooter_);
         if (pageFooter_) {
@@ -554,7 +572,8 @@ private:
 
     void printBand(const TemplateBand& band)
     {
-        if (y_ + band.height > bottomLimit() && y_ > page_->topMargin * kPixelsPerMm + 0.5 && !stopped_)
+        if (y_ + band.height > bottomLimit() && y_ > page_->topMargin * kPixelsPerMm + 0.5 && !stopped_
+            && !fixedBands_)
             breakPage();
         place(band);
     }
@@ -564,6 +583,13 @@ private:
     {
         const double left = page_->leftMargin * kPixelsPerMm;
         ++printed_;
+        items_ += band.objects.size();
+        if (items_ > options_.maxItems)
+            throw UserError(QString(kReportTooLarge)
+                                .arg(report_.name)
+                                .arg(options_.maxItems)
+                                .arg("موضوع چاپي")
+                                .toStdString());
         RenderedPage& page = result_.pages.last();
         for (const TemplateObject& o : band.objects) {
             PageItem item;
@@ -820,6 +846,8 @@ private:
     int openGroups_ = 0;
     double y_ = 0;
     int printed_ = 0;
+    qint64 items_ = 0;
+    bool fixedBands_ = false; // placing the bands at the top or foot of a page
     int line_ = 0;
     bool dataOnPage_ = false;
     bool firstPageOfSection_ = true;

@@ -60,10 +60,17 @@ struct RenderOptions {
     // the page count reads "?" until the end); returning false stops.
     std::function<bool(int pageIndex, const RenderedPage& page)> pageDone;
     const std::atomic_bool* stop = nullptr;
+    // Ceilings of one report: beyond them it is refused, not laid out.
+    int maxPages = 20000;
+    qint64 maxItems = 2'000'000; // printed objects, all pages together
 };
 
+inline constexpr const char* kReportTooLarge = "گزارش %1 بيش از %2 %3 مي شود؛ دامنه گزارش را کوچک تر کنيد";
+
 // Lays the report out. Unknown datasets, fields and expressions print empty
-// and are listed in the warnings. Stopped work returns the pages so far.
+// and are listed in the warnings. Stopped work returns the pages so far; a
+// report beyond the ceilings of the options throws UserError
+// (kReportTooLarge).
 RenderedReport RenderReport(
     const ReportTemplate& report, ReportData& data, const RenderOptions& options = {});
 

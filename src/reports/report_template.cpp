@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
@@ -106,16 +107,21 @@ std::optional<unsigned> colour(const QString& text)
 
 class Reader {
 public:
-    explicit Reader(ReportTemplate& report)
+    Reader(ReportTemplate& report, const TemplateLimits& limits, QString source)
         : report_(report)
+        , limits_(limits)
+        , source_(std::move(source))
     {
     }
 
     void read(const QByteArray& xml)
     {
+        if (xml.size() > limits_.fileBytes)
+            throw refuse(
+                QString("حجم آن (%1 بايت) از سقف %2 بايت بيشتر است").arg(xml.size()).arg(limits_.fileBytes));
         xml_.addData(xml);
         if (!xml_.readNextStartElement() || xml_.name() != QLatin1String("TfrxReport"))
-            throw fail("فايل فرم گزارش معتبر نيست: " + report_.name,
+            throw fail("فايل فرم گزارش معتبر نيست: " + source_,
                 "the document is not a TfrxReport: " + xml_.errorString());
         const QXmlStreamAttributes a = xml_.attributes();
         // The empty script every designer writes runs nothing.
@@ -133,10 +139,52 @@ public:
                 xml_.skipCurrentElement(); // datasets, data pages, styles: bound by name
         }
         if (xml_.hasError())
-            throw fail("فايل فرم گزارش معتبر نيست: " + report_.name, xml_.errorString());
+            throw fail("فايل فرم گزارش معتبر نيست: " + source_, xml_.errorString());
     }
 
 private:
+    UserError refuse(const QString& reason) const
+    {
+        return fail(QString(kTemplateRefused).arg(source_, reason));
+    }
+
+    // A size or position of the file: a finite number within `ceiling`
+    // either way (from zero up, when it may not be negative).
+    double measure(
+        const QString& text, double fallback, double ceiling, bool signedValue, const QString& what)
+    {
+        const double v = number(text, fallback);
+        if (!std::isfinite(v) || v > ceiling || v < (signedValue ? -ceiling : 0.0))
+            throw refuse(QString("مقدار %1 (%2) بيرون از محدوده مجاز است").arg(what, text));
+        return v;
+    }
+    double pixelCeiling() const { return limits_.paperMm * kPixelsPerMm; }
+
+    // A band printed after itself through its chain of children would print
+    // for ever.
+    void refuseChildLoops(const TemplatePage& page)
+    {
+        QHash<QString, QString> childOf;
+        for (const TemplateBand& b : page.bands)
+            if (!b.child.isEmpty())
+                childOf.insert(b.name, b.child);
+        QSet<QString> clear; // chains known to end
+        for (const TemplateBand& b : page.bands) {
+            QStringList chain;
+            QString at = b.name;
+            while (childOf.contains(at) && !clear.contains(at)) {
+                if (chain.contains(at)) {
+                    const QStringList loop = chain.mid(chain.indexOf(at)) << at;
+                    throw refuse("زنجيره باندهاي فرزند به خود برمي گردد: " + loop.join(" ← "));
+                }
+                chain << at;
+                at = childOf.value(at);
+            }
+            for (const QString& name : chain)
+                clear.insert(name);
+        }
+    }
+
     void warn(const QString& text)
     {
         if (!report_.warnings.contains(text))
@@ -155,15 +203,21 @@ private:
 
     void readPage()
     {
+        if (report_.pages.size() >= limits_.pages)
+            throw refuse(QString("بيش از %1 صفحه دارد").arg(limits_.pages));
         TemplatePage page;
         const QXmlStreamAttributes a = xml_.attributes();
         page.name = a.value("Name").toString();
-        page.paperWidth = number(a.value("PaperWidth").toString(), 210);
-        page.paperHeight = number(a.value("PaperHeight").toString(), 297);
-        page.leftMargin = number(a.value("LeftMargin").toString(), 10);
-        page.rightMargin = number(a.value("RightMargin").toString(), 10);
-        page.topMargin = number(a.value("TopMargin").toString(), 10);
-        page.bottomMargin = number(a.value("BottomMargin").toString(), 10);
+        const auto mm = [&](const char* attribute, double fallback) {
+            return measure(
+                a.value(attribute).toString(), fallback, limits_.paperMm, false, page.name + "." + attribute);
+        };
+        page.paperWidth = mm("PaperWidth", 210);
+        page.paperHeight = mm("PaperHeight", 297);
+        page.leftMargin = mm("LeftMargin", 10);
+        page.rightMargin = mm("RightMargin", 10);
+        page.topMargin = mm("TopMargin", 10);
+        page.bottomMargin = mm("BottomMargin", 10);
         page.landscape = a.value("Orientation") == QLatin1String("poLandscape");
         if (a.hasAttribute("TitleBeforeHeader"))
             page.titleBeforeHeader = flag(a.value("TitleBeforeHeader").toString());
@@ -178,8 +232,11 @@ private:
                 xml_.skipCurrentElement();
                 continue;
             }
+            if (page.bands.size() >= limits_.bandsPerPage)
+                throw refuse(QString("صفحه %1 بيش از %2 باند دارد").arg(page.name).arg(limits_.bandsPerPage));
             page.bands << readBand(*kind);
         }
+        refuseChildLoops(page);
         report_.pages << page;
     }
 
@@ -189,12 +246,17 @@ private:
         band.kind = kind;
         const QXmlStreamAttributes a = xml_.attributes();
         band.name = a.value("Name").toString();
-        band.top = number(a.value("Top").toString());
-        band.height = number(a.value("Height").toString());
+        band.top = measure(a.value("Top").toString(), 0, pixelCeiling(), true, band.name + ".Top");
+        band.height = measure(a.value("Height").toString(), 0, pixelCeiling(), false, band.name + ".Height");
         band.dataSet = a.value("DataSetName").toString();
         if (band.dataSet.isEmpty())
             band.dataSet = a.value("DataSet").toString();
-        band.rowCount = static_cast<int>(number(a.value("RowCount").toString()));
+        const double rows = number(a.value("RowCount").toString());
+        if (!std::isfinite(rows) || rows < 0 || rows > limits_.rowCount)
+            throw refuse(QString("تعداد سطرهاي باند %1 (RowCount=%2) از سقف %3 بيشتر است")
+                             .arg(band.name, a.value("RowCount").toString())
+                             .arg(limits_.rowCount));
+        band.rowCount = static_cast<int>(rows);
         band.condition = a.value("Condition").toString();
         band.child = a.value("Child").toString();
         band.startNewPage = flag(a.value("StartNewPage").toString());
@@ -212,7 +274,11 @@ private:
                 && !n.startsWith("Fill.") && n != "Color")
                 warn("ويژگي پشتيباني نشده: " + n + " در " + band.name);
         }
+        int objects = 0;
         while (xml_.readNextStartElement()) {
+            if (++objects > limits_.objectsPerBand)
+                throw refuse(
+                    QString("باند %1 بيش از %2 موضوع دارد").arg(band.name).arg(limits_.objectsPerBand));
             const QString element = xml_.name().toString();
             std::optional<TemplateObject> object = readObject(element);
             if (object)
@@ -239,8 +305,10 @@ private:
         }
         const QXmlStreamAttributes a = xml_.attributes();
         o.name = a.value("Name").toString();
-        o.rect = QRectF(number(a.value("Left").toString()), number(a.value("Top").toString()),
-            number(a.value("Width").toString()), number(a.value("Height").toString()));
+        const auto px = [&](const char* attribute) {
+            return measure(a.value(attribute).toString(), 0, pixelCeiling(), true, o.name + "." + attribute);
+        };
+        o.rect = QRectF(px("Left"), px("Top"), px("Width"), px("Height"));
         o.text = a.value("Text").toString().replace("\r\n", "\n");
         o.dataSet = a.value("DataSetName").toString();
         if (o.dataSet.isEmpty())
@@ -249,7 +317,8 @@ private:
         if (a.hasAttribute("Font.Name"))
             o.font.family = a.value("Font.Name").toString();
         if (a.hasAttribute("Font.Height"))
-            o.font.pixelHeight = std::abs(number(a.value("Font.Height").toString(), -13));
+            o.font.pixelHeight = std::abs(measure(
+                a.value("Font.Height").toString(), -13, limits_.fontPx, true, o.name + ".Font.Height"));
         o.font.style = static_cast<int>(number(a.value("Font.Style").toString()));
         if (auto c = colour(a.value("Font.Color").toString()); c && a.hasAttribute("Font.Color"))
             o.font.color = *c;
@@ -265,7 +334,8 @@ private:
         o.frame = static_cast<int>(number(a.value("Frame.Typ").toString()));
         if (auto c = colour(a.value("Frame.Color").toString()); c && a.hasAttribute("Frame.Color"))
             o.frameColor = *c;
-        o.frameWidth = number(a.value("Frame.Width").toString(), 1);
+        o.frameWidth = measure(
+            a.value("Frame.Width").toString(), 1, limits_.frameWidthPx, false, o.name + ".Frame.Width");
         if (a.hasAttribute("Fill.BackColor"))
             o.fill = colour(a.value("Fill.BackColor").toString());
         else if (a.hasAttribute("Color"))
@@ -317,8 +387,19 @@ private:
     }
 
     ReportTemplate& report_;
+    const TemplateLimits& limits_;
+    QString source_; // what messages name: the file, or the template's name
     QXmlStreamReader xml_;
 };
+
+ReportTemplate readTemplate(
+    const QByteArray& xml, const QString& name, const QString& source, const TemplateLimits& limits)
+{
+    ReportTemplate report;
+    report.name = name;
+    Reader(report, limits, source).read(xml);
+    return report;
+}
 
 } // namespace
 
@@ -347,23 +428,26 @@ std::optional<BandKind> BandKindOf(const QString& element)
     return std::nullopt;
 }
 
-ReportTemplate ReadTemplate(const QByteArray& xml, const QString& name)
+ReportTemplate ReadTemplate(const QByteArray& xml, const QString& name, const TemplateLimits& limits)
 {
-    ReportTemplate report;
-    report.name = name;
-    Reader(report).read(xml);
-    return report;
+    return readTemplate(xml, name, name, limits);
 }
 
-ReportTemplate LoadTemplateFile(const QString& path)
+ReportTemplate LoadTemplateFile(const QString& path, const TemplateLimits& limits)
 {
     QFile file(path);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
     if (!file.exists())
-        throw fail(
-            "فايل فرم گزارش پيدا نشد: " + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+        throw fail("فايل فرم گزارش پيدا نشد: " + shown);
     if (!file.open(QIODevice::ReadOnly))
         throw fail("فايل فرم گزارش خوانده نمي شود: " + path, file.errorString());
-    return ReadTemplate(file.readAll(), QFileInfo(path).completeBaseName());
+    if (file.size() > limits.fileBytes)
+        throw fail(QString(kTemplateRefused)
+                       .arg(shown,
+                           QString("حجم آن (%1 بايت) از سقف %2 بايت بيشتر است")
+                               .arg(file.size())
+                               .arg(limits.fileBytes)));
+    return readTemplate(file.read(limits.fileBytes + 1), QFileInfo(path).completeBaseName(), shown, limits);
 }
 
 } // namespace qelvan::reports

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <QtGlobal>
+
 #include <optional>
 
 namespace qelvan::reports {
@@ -119,11 +121,29 @@ struct ReportTemplate {
     QStringList warnings;
 };
 
-// Reads a template; throws UserError when the text is no template at all.
-ReportTemplate ReadTemplate(const QByteArray& xml, const QString& name);
-// Reads a template file; throws UserError naming the file when it is absent
-// or unreadable.
-ReportTemplate LoadTemplateFile(const QString& path);
+// What a template may ask for. A template beyond them would take the
+// program's memory or time (a band printing two thousand million empty rows,
+// paper a kilometre long), so it is refused when it is read.
+struct TemplateLimits {
+    qint64 fileBytes = 64 << 20;
+    int pages = 64; // pages of the template, not of the printed report
+    int bandsPerPage = 2000;
+    int objectsPerBand = 5000;
+    int rowCount = 10000; // RowCount of a band without a dataset
+    double paperMm = 5000; // a side of the paper
+    double fontPx = 2000;
+    double frameWidthPx = 500;
+};
+
+inline constexpr const char* kTemplateRefused = "فرم گزارش %1 پذيرفته نشد: %2";
+
+// Reads a template; throws UserError when the text is no template at all,
+// when a band is its own child through a chain of children, and when it asks
+// for more than `limits` allow; the message names `name` and the reason.
+ReportTemplate ReadTemplate(const QByteArray& xml, const QString& name, const TemplateLimits& limits = {});
+// Reads a template file; throws UserError naming the file when it is absent,
+// unreadable or refused as above.
+ReportTemplate LoadTemplateFile(const QString& path, const TemplateLimits& limits = {});
 
 } // namespace qelvan::reports
 

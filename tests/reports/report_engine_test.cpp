@@ -275,6 +275,147 @@ TEST(ReportRules, ColumnTexts)
 namespace qelvan::reports {
 namespace {
 
+// One page (100 × 60 mm unless told) holding `bands`, then `after`.
+QByteArray pageOf(const QString& bands, const QString& paper = R"(PaperWidth="100" PaperHeight="60")",
+    const QString& after = {})
+{
+    return QString(R"(<TfrxReport><TfrxReportPage Name="P" %1>%2</TfrxReportPage>%3</TfrxReport>)")
+        .arg(paper, bands, after)
+        .toUtf8();
+}
+
+// A template that would loop for ever or take the memory is refused when it
+// is read, by its name and with the reason.
+TEST(HostileTemplates, LoopsAndCeilingsAreRefusedByNameAndReason)
+{
+    TemplateLimits small;
+    small.pages = 2;
+    small.objectsPerBand = 3;
+    small.fileBytes = 4000;
+    struct Case {
+        const char* name;
+        QByteArray xml;
+        QString reason;
+    };
+    const QString memo = R"(<TfrxMemoView Name="M" Left="0" Top="0" Width="10" Height="10" Text="x"/>)";
+    const Case cases[] = {
+        {"two bands each the other's child",
+            pageOf(R"(<TfrxMasterData Name="A" Top="0" Height="20" RowCount="3" Child="B"/>
+                      <TfrxChild Name="B" Top="30" Height="20" Child="A"/>)"),
+            "A ← B ← A"},
+        {"a chain that comes back to its middle",
+            pageOf(R"(<TfrxMasterData Name="A" Top="0" Height="20" RowCount="1" Child="B"/>
+                      <TfrxChild Name="B" Top="30" Height="20" Child="C"/>
+                      <TfrxChild Name="C" Top="60" Height="20" Child="B"/>)"),
+            "B ← C ← B"},
+        {"two thousand million empty rows",
+            pageOf(R"(<TfrxMasterData Name="A" Top="0" Height="20" RowCount="2000000000"/>)"),
+            "RowCount=2000000000"},
+        {"rows beyond any integer",
+            pageOf(R"(<TfrxMasterData Name="A" Top="0" Height="20" RowCount="1e300"/>)"), "RowCount=1e300"},
+        {"paper a kilometre long", pageOf("", R"(PaperHeight="1000000")"), "P.PaperHeight"},
+        {"a band taller than any paper",
+            pageOf(R"(<TfrxMasterData Name="A" Top="0" Height="9e99" RowCount="1"/>)"), "A.Height"},
+        {"an object wider than any paper",
+            pageOf(
+                R"(<TfrxMasterData Name="A" Top="0" Height="20" RowCount="1"><TfrxMemoView Name="W" Width="-1e9"/></TfrxMasterData>)"),
+            "W.Width"},
+        {"a font of a thousand million pixels",
+            pageOf(
+                R"(<TfrxMasterData Name="A" Top="0" Height="20" RowCount="1"><TfrxMemoView Name="F" Font.Height="-1000000000"/></TfrxMasterData>)"),
+            "F.Font.Height"},
+        {"more pages than allowed",
+            pageOf("", R"(PaperWidth="100")", R"(<TfrxReportPage Name="Q"/><TfrxReportPage Name="R"/>)"),
+            "2 صفحه"},
+        {"more objects in a band than allowed",
+            pageOf(R"(<TfrxMasterData Name="A" Top="0" Height="20" RowCount="1">)" + memo + memo + memo + memo
+                + "</TfrxMasterData>"),
+            "باند A"},
+        {"a file larger than allowed", pageOf(QString(5000, ' ')), "4000"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ReadTemplate(c.xml, "hostile.fr3", small);
+            ADD_FAILURE() << c.name << ": read";
+        } catch (const UserError& e) {
+            const QString message = QString::fromStdString(e.message());
+            EXPECT_TRUE(message.startsWith(QString(kTemplateRefused).section("%1", 0, 0) + "hostile.fr3"))
+                << c.name << ": " << e.message();
+            EXPECT_TRUE(message.contains(c.reason)) << c.name << ": " << e.message();
+        }
+    }
+    // The same from a file names the file.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Looping.fr3");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cases[0].xml);
+    }
+    try {
+        LoadTemplateFile(path);
+        ADD_FAILURE() << "read";
+    } catch (const UserError& e) {
+        EXPECT_NE(e.message().find(QDir::toNativeSeparators(path).toStdString()), std::string::npos)
+            << e.message();
+    }
+}
+
+// What a template asks for within the ceilings may still lay out beyond
+// the report's: refused, not laid out until memory runs out.
+TEST(HostileTemplates, AReportBeyondItsCeilingsIsRefused)
+{
+    Dataset d("Rows", {"Card", "Minutes"});
+    for (int i = 0; i < 200; ++i)
+        d.addRow({QString::number(i), i});
+    ReportData data;
+    data.add(std::move(d));
+    const ReportTemplate many
+        = ReadTemplate(pageOf(R"(<TfrxMasterData Name="A" Top="0" Height="60" DataSetName="Rows">
+        <TfrxMemoView Name="C" Left="0" Top="0" Width="90" Height="20" Text="[Rows.&#34;Card&#34;]"/>
+      </TfrxMasterData>)"),
+            "many");
+    struct Case {
+        const char* name;
+        int maxPages;
+        qint64 maxItems;
+        const char* unit;
+    };
+    const Case cases[] = {{"pages", 10, 1000000, "صفحه"}, {"objects", 1000, 50, "موضوع"}};
+    for (const Case& c : cases) {
+        RenderOptions options;
+        options.maxPages = c.maxPages;
+        options.maxItems = c.maxItems;
+        try {
+            RenderReport(many, data, options);
+            ADD_FAILURE() << c.name;
+        } catch (const UserError& e) {
+            EXPECT_NE(e.message().find("many"), std::string::npos) << e.message();
+            EXPECT_NE(e.message().find(c.unit), std::string::npos) << e.message();
+        }
+    }
+    // Within them it prints: two rows a page.
+    RenderOptions roomy;
+    EXPECT_GT(RenderReport(many, data, roomy).pages.size(), 50);
+}
+
+// A page header whose child does not fit stays on its page, instead of
+// starting a new page that starts a new page.
+TEST(HostileTemplates, ABandAtTheTopThatDoesNotFitStaysOnItsPage)
+{
+    ReportData data = rows({{"1", 10}, {"2", 20}, {"3", 30}});
+    const ReportTemplate tall = ReadTemplate(pageOf(R"(
+      <TfrxPageHeader Name="H" Top="0" Height="20" Child="Tall"/>
+      <TfrxChild Name="Tall" Top="30" Height="400"/>
+      <TfrxMasterData Name="A" Top="100" Height="20" DataSetName="Rows">
+        <TfrxMemoView Name="C" Left="0" Top="0" Width="90" Height="20" Text="[Rows.&#34;Card&#34;]"/>
+      </TfrxMasterData>)"),
+        "tall");
+    const RenderedReport r = RenderReport(tall, data);
+    // The first page holds the header alone, then a row on each page under it.
+    EXPECT_EQ(r.pages.size(), 4);
+}
+
 TEST(DefaultTemplates, EveryTemplateReadsBackAsItWasWritten)
 {
     QStringList files;
