@@ -25,6 +25,8 @@ int runSms(Context& ctx, const QStringList& rawArgs)
     const calc::WorkSelection selection = SelectionFromArguments(database, args);
     const sms::SmsConfig account = sms::LoadSmsConfig(database);
     const bool dryRun = args.has("--dry-run");
+    if (!dryRun && sms::IsPlainHttp(service.endpoint))
+        ctx.err << sms::kSmsPlainHttp << '\n';
     QJsonArray messages;
     // The dry run shows each number and message, never the account.
     const sms::SmsTransport send = [&](const QString& number, const QString& message) {

@@ -8,6 +8,7 @@
 #include "desktop/shell_commands.h"
 #include "forms/application_style.h"
 #include "sms/sms_config.h"
+#include "sms/soap_client.h"
 #include "sms/ui/sms_settings_window.h"
 #include "support/row_database.h"
 
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QRegularExpression>
@@ -170,10 +172,15 @@ private slots:
         QCOMPARE(window.password()->echoMode(), QLineEdit::Password);
         QCOMPARE(window.password()->text(), QString("s3cret"));
         window.password()->setText("new-secret");
+        // The password would cross the network in clear: the window says so.
+        window.endpoint()->setText("http://sms.example/service.asmx");
+        QVERIFY(!window.plainHttpWarning()->isHidden());
+        QCOMPARE(window.plainHttpWarning()->text(), QString(sms::kSmsPlainHttp));
         auto edits = window.findChildren<QLineEdit*>();
         for (QLineEdit* e : edits)
             if (e->placeholderText() == "https://...")
                 e->setText("https://sms.example/service.asmx");
+        QVERIFY(window.plainHttpWarning()->isHidden());
         window.accept();
         QCOMPARE(sms::LoadSmsConfig(db).password, QString("new-secret"));
         QCOMPARE(sms::LoadSmsConfig(db).userName, QString("office"));

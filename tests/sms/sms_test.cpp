@@ -8,6 +8,7 @@
 #include "sms/soap_server.h"
 #include "support/test_database.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QXmlStreamReader>
 
@@ -242,10 +243,67 @@ TEST_P(SmsSendingTest, CommandLineDryRunPrintsMessagesNotThePasswordAndAFailureE
     const auto real = testing::runCli({"--db", db, "sms", "--from", "1403/07/01", "--to", "1403/07/03",
         "--endpoint", server.url(), "--namespace", kNamespace});
     EXPECT_EQ(real.status, 1);
+    EXPECT_TRUE(real.err.contains(kSmsPlainHttp)) << real.err.toStdString(); // the address is http://
+    EXPECT_FALSE(dry.err.contains(kSmsPlainHttp)); // nothing was sent
     EXPECT_TRUE(real.out.contains("ارسال شد: 2، رد شد: 2، ناموفق: 1")) << real.out.toStdString();
     EXPECT_TRUE(real.out.contains("نفر 2 (2): ")) << real.out.toStdString();
     EXPECT_FALSE(real.out.contains("s3cret-pass"));
     EXPECT_EQ(server.requests().size(), 3u);
+}
+
+// A service whose reply has no end, announces 600 MB or trickles in is cut
+// off at the ceiling or the deadline, with a Persian reason for each person,
+// and nobody counts as sent.
+TEST_P(SmsSendingTest, RepliesWithoutEndOrTrickledInAreCutOffWithAPersianReason)
+{
+    using Mode = testing::MisbehavingSoapServer::Mode;
+    constexpr int kDeadlineMs = 1000;
+    constexpr qint64 kCeiling = 64 * 1024;
+    struct Case {
+        const char* name;
+        Mode mode;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"endless", Mode::Endless, QString(kSmsReplyTooLarge).arg(64)},
+        {"announced as 600 MB", Mode::AnnouncedHuge, QString(kSmsReplyTooLarge).arg(64)},
+        {"a byte every 200 ms", Mode::Drip, QString(kSmsTimedOut).arg(1)},
+    };
+    const SmsConfig account = LoadSmsConfig(*db_);
+    const std::atomic<bool> never{false};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MisbehavingSoapServer server(c.mode);
+        const SmsService service{server.url(), kNamespace};
+        QElapsedTimer took;
+        took.start();
+        const SmsOutcome outcome = SendWorkSummaries(
+            *db_, selection(),
+            [&](const QString& number, const QString& message) {
+                PostSendSms(service, account, number, message, kDeadlineMs, kCeiling);
+            },
+            never);
+        EXPECT_EQ(outcome.sent, 0);
+        EXPECT_EQ(outcome.failed, 3);
+        for (const SmsFailure& f : outcome.failures)
+            EXPECT_EQ(f.reason, QString(kSmsSendFailed) + ": " + c.reason);
+        // Three requests, each within its deadline and a little more.
+        EXPECT_LT(took.elapsed(), 3 * kDeadlineMs + 3000);
+        EXPECT_LT(server.bytesSent(), 64LL << 20);
+    }
+}
+
+TEST(SmsEndpoint, AnAddressThePasswordWouldCrossInClearIsNamed)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"http://sms.example/service.asmx", true},
+        {" HTTP://sms.example/x", true},
+        {"https://sms.example/service.asmx", false},
+        {"", false},
+        {"sms.example", false},
+    };
+    for (const auto& [endpoint, plain] : cases)
+        EXPECT_EQ(IsPlainHttp(endpoint), plain) << endpoint;
 }
 
 QELVAN_INSTANTIATE_ENGINES(SmsSendingTest);

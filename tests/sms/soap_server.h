@@ -10,6 +10,8 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QElapsedTimer>
+
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -105,6 +107,82 @@ private:
     std::atomic<quint16> port_{0};
     mutable QMutex mutex_;
     std::vector<SoapRequest> requests_;
+};
+
+// A service that answers every request badly: with a reply that never ends,
+// one that announces 600 MB, or one that trickles a byte every 200 ms. It
+// gives up on a client that went away, and counts what it sent.
+class MisbehavingSoapServer {
+public:
+    enum class Mode { Endless, AnnouncedHuge, Drip };
+
+    explicit MisbehavingSoapServer(Mode mode)
+        : mode_(mode)
+    {
+        std::atomic<bool> ready{false};
+        thread_ = std::thread([this, &ready] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            port_ = server.serverPort();
+            ready = true;
+            while (!done_) {
+                if (!server.waitForNewConnection(50))
+                    continue;
+                QTcpSocket* socket = server.nextPendingConnection();
+                serve(*socket);
+                delete socket;
+            }
+        });
+        while (!ready)
+            std::this_thread::yield();
+    }
+    ~MisbehavingSoapServer()
+    {
+        done_ = true;
+        thread_.join();
+    }
+
+    QString url() const { return QString("http://127.0.0.1:%1/sms/service.asmx").arg(port_); }
+    qint64 bytesSent() const { return sent_; }
+
+private:
+    void serve(QTcpSocket& socket)
+    {
+        QByteArray request;
+        while (!request.contains("\r\n\r\n") && socket.waitForReadyRead(3000))
+            request += socket.readAll();
+        QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=utf-8\r\nConnection: close\r\n";
+        if (mode_ == Mode::AnnouncedHuge)
+            head += "Content-Length: 629145600\r\n";
+        if (mode_ == Mode::Drip)
+            head += "Content-Length: 1000\r\n";
+        socket.write(head + "\r\n<?xml version=\"1.0\"?>");
+        socket.waitForBytesWritten(1000);
+        const QByteArray chunk(64 * 1024, 'x');
+        QElapsedTimer running;
+        running.start();
+        // Never more than a minute, nor after the test has ended.
+        while (!done_ && running.elapsed() < 60000 && socket.state() == QAbstractSocket::ConnectedState) {
+            if (mode_ == Mode::Drip) {
+                if (socket.write("x", 1) != 1 || !socket.waitForBytesWritten(1000))
+                    break;
+                sent_ += 1;
+                if (socket.waitForDisconnected(200))
+                    break;
+                continue;
+            }
+            if (socket.write(chunk) != chunk.size() || !socket.waitForBytesWritten(1000))
+                break;
+            sent_ += chunk.size();
+        }
+        socket.abort();
+    }
+
+    Mode mode_;
+    std::thread thread_;
+    std::atomic<bool> done_{false};
+    std::atomic<quint16> port_{0};
+    std::atomic<qint64> sent_{0};
 };
 
 } // namespace qelvan::testing

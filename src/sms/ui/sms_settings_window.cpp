@@ -2,12 +2,14 @@
 
 #include "core/user_error.h"
 #include "sms/sms_config.h"
+#include "sms/soap_client.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -70,6 +72,14 @@ SmsSettingsWindow::SmsSettingsWindow(db::Database& db, QWidget* parent)
     accountForm->addRow("رمز عبور:", password_);
     accountForm->addRow("دامنه:", domain_);
     accountForm->addRow("نشاني سرويس:", endpoint_);
+    plainHttp_ = new QLabel(kSmsPlainHttp, account);
+    plainHttp_->setObjectName("plainHttpWarning");
+    plainHttp_->setWordWrap(true);
+    plainHttp_->setStyleSheet("color: #b00000");
+    accountForm->addRow(plainHttp_);
+    const auto showWarning = [this] { plainHttp_->setVisible(IsPlainHttp(endpoint_->text())); };
+    connect(endpoint_, &QLineEdit::textChanged, this, showWarning);
+    showWarning();
     accountForm->addRow("فضاي نام سرويس:", namespace_);
     layout->addWidget(account);
 

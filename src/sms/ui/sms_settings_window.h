@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 
 namespace qelvan::db {
@@ -13,7 +14,8 @@ namespace qelvan::sms::ui {
 
 // The SMS settings: the SMSConfig row (account, header and footer lines, the
 // totals a summary holds) and where the provider's service answers. The
-// provider's password is shown masked.
+// provider's password is shown masked; an address the password would travel
+// over in clear (http://) shows a warning under it.
 class SmsSettingsWindow : public QDialog {
     Q_OBJECT
 
@@ -22,6 +24,8 @@ public:
     void accept() override;
 
     QLineEdit* password() const { return password_; }
+    QLineEdit* endpoint() const { return endpoint_; }
+    QLabel* plainHttpWarning() const { return plainHttp_; }
 
 private:
     db::Database& db_;
@@ -31,6 +35,7 @@ private:
     QLineEdit* domain_ = nullptr;
     QLineEdit* endpoint_ = nullptr;
     QLineEdit* namespace_ = nullptr;
+    QLabel* plainHttp_ = nullptr;
     QLineEdit* title1_ = nullptr;
     QLineEdit* title2_ = nullptr;
     QLineEdit* footer1_ = nullptr;
