@@ -1,5 +1,6 @@
 #include "cli/cli.h"
 #include "cli/terminal.h"
+#include "core/pending_files.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -24,6 +25,8 @@ int main(int argc, char* argv[])
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setOrganizationName("Nardis");
     QCoreApplication::setApplicationName("QelvanWare");
+    // What a killed run left: half-written files, a restore not yet in place.
+    qelvan::CleanUpAfterKilledRuns();
     QTextStream out(stdout);
     QTextStream err(stderr);
     return qelvan::cli::run(app->arguments().mid(1), out, err, qelvan::cli::stdoutIsTerminal());

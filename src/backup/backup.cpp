@@ -2,6 +2,8 @@
 
 #include "backup/backup_engine.h"
 #include "calendar/jalali_day_number.h"
+#include "core/pending_files.h"
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "core/user_settings.h"
 #include "db/database.h"
@@ -13,28 +15,8 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QUuid>
-
-#include <filesystem>
 
 namespace qelvan::backup {
-
-namespace {
-
-// A name beside the target that no other run uses.
-QString tempBeside(const QString& target)
-{
-    const QFileInfo info(target);
-    return info.dir().filePath(
-        "." + info.fileName() + "." + QUuid::createUuid().toString(QUuid::Id128).left(8) + ".tmp");
-}
-
-std::filesystem::path fsPath(const QString& path)
-{
-    return std::filesystem::path(path.toStdU16String());
-}
-
-} // namespace
 
 const QStringList& CoreTables()
 {
@@ -49,17 +31,23 @@ void BackupDatabase(db::Database& db, const QString& file)
     const QFileInfo info(file);
     if (!info.dir().exists())
         throw UserError(kBackupFailed, "پوشه وجود ندارد: " + info.absolutePath().toStdString());
-    const QString temp = tempBeside(info.absoluteFilePath());
+    // Written beside the target (a kill leaves it to the next start's
+    // clean-up, with SQLite's journal), then renamed over it in one step.
+    const QString temp = TemporaryNameBeside(info.absoluteFilePath());
+    const PendingFileNote note(temp);
     try {
         BackupEngine::create(db.endpoint().engine)->write(db, temp);
-        std::error_code error;
-        // Replaces an earlier file of the same name in one step.
-        std::filesystem::rename(fsPath(temp), fsPath(info.absoluteFilePath()), error);
-        if (error)
-            throw UserError(kBackupFailed, error.message());
-    } catch (const UserError& e) {
-        QFile::remove(temp);
-        throw UserError(kBackupFailed, e.detail().empty() ? e.message() : e.detail());
+        QString error;
+        if (!RenameOver(temp, info.absoluteFilePath(), &error))
+            throw UserError(kBackupFailed, error.toStdString());
+    } catch (...) {
+        for (const char* suffix : {"", "-journal"})
+            QFile::remove(temp + suffix);
+        try {
+            throw;
+        } catch (const UserError& e) {
+            throw UserError(kBackupFailed, e.detail().empty() ? e.message() : e.detail());
+        }
     }
 }
 

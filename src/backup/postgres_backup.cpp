@@ -1,6 +1,8 @@
 #include "backup/backup.h"
 #include "backup/backup_engine.h"
 
+#include "core/child_process.h"
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "db/database.h"
 
@@ -10,7 +12,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -37,27 +38,6 @@ QString tool(const QString& name)
     return onPath;
 }
 
-// The password reaches the tools through a password file of the owner alone,
-// never through the command line.
-class PasswordFile {
-public:
-    explicit PasswordFile(const db::Endpoint& endpoint)
-    {
-        file_.setFileTemplate(QDir::temp().filePath("qelvan-pgpass-XXXXXX"));
-        if (!file_.open())
-            throw UserError(kBackupFailed, "cannot write a password file");
-        file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QString password = endpoint.password;
-        password.replace("\\", "\\\\").replace(":", "\\:");
-        file_.write(("*:*:*:*:" + password + "\n").toUtf8());
-        file_.flush();
-    }
-    QString path() const { return file_.fileName(); }
-
-private:
-    QTemporaryFile file_;
-};
-
 QStringList connectionArguments(const db::Endpoint& endpoint)
 {
     return {"--host=" + endpoint.dataSource, "--port=" + QString::number(endpoint.port),
@@ -73,15 +53,16 @@ ToolResult runTool(
     const QString& name, const QStringList& arguments, const db::Endpoint* endpoint, const char* failure)
 {
     QProcess process;
+    // The password reaches the tool in its own environment, never on the
+    // command line or in a file, and the tool ends with this process.
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("PGPASSWORD");
-    std::unique_ptr<PasswordFile> passwords;
-    if (endpoint) {
-        passwords = std::make_unique<PasswordFile>(*endpoint);
-        env.insert("PGPASSFILE", passwords->path());
-    }
+    env.remove("PGPASSFILE");
+    if (endpoint)
+        env.insert("PGPASSWORD", endpoint->password);
     env.insert("PGCONNECT_TIMEOUT", "10");
     process.setProcessEnvironment(env);
+    EndWithThisProcess(process);
     process.start(tool(name), arguments);
     if (!process.waitForStarted())
         throw UserError(failure, (name + ": " + process.errorString()).toStdString());
@@ -101,8 +82,7 @@ public:
         {
             // Made first, so the dump lands in a file of the owner alone.
             QFile f(file);
-            if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                    QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            if (!CreateOwnerOnly(f))
                 throw UserError(kBackupFailed, f.errorString().toStdString());
         }
         // pg_dump reads one snapshot of the whole database.

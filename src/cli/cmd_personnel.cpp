@@ -1,5 +1,6 @@
 #include "cli/command.h"
 
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "masterdata/organisation_settings.h"
 #include "masterdata/personnel.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 namespace qelvan::cli {
 
@@ -73,8 +73,9 @@ int exportPersonnel(Context& ctx, db::Database& database, const Arguments& args)
 {
     int rows = 0;
     const QByteArray content = masterdata::ExportPersonnel(database, &rows);
-    QSaveFile file(args.value("--file"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size() || !file.commit())
+    // Names, national ids, addresses: the owner's alone.
+    PrivateSaveFile file(args.value("--file"));
+    if (!file.open() || file.write(content) != content.size() || !file.commit())
         throw UserError(
             "فايل پرسنل نوشته نشد", (args.value("--file") + ": " + file.errorString()).toStdString());
     if (!ctx.quiet)

@@ -1,5 +1,6 @@
 #include "desktop/application.h"
 
+#include "core/pending_files.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "desktop/login_dialog.h"
@@ -30,6 +31,8 @@ int RunDesktop(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     forms::SetUpApplication(app);
+    // What a killed run left: half-written files, a restore not yet in place.
+    CleanUpAfterKilledRuns();
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"db", "رشته اتصال به بانک اطلاعاتي", "connection"});

@@ -1,39 +1,47 @@
 #include "exports/replace_file.h"
 
+#include "core/private_file.h"
 #include "core/user_error.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
-
-#include <filesystem>
-#include <system_error>
 
 namespace qelvan::exports {
 
 QString TemporaryBeside(const QString& target, const QString& suffix)
 {
-    const QFileInfo info(target);
-    const QString tag = QString::number(QRandomGenerator::global()->generate64(), 36);
-    return info.absoluteDir().filePath("~qelvan-" + tag + suffix);
+    QFile file(TemporaryNameBeside(target, suffix));
+    if (!CreateOwnerOnly(file))
+        throw UserError("فايل ساخته نشد: " + target.toStdString(), file.errorString().toStdString());
+    return file.fileName();
 }
 
 void ReplaceFile(const QString& finished, const QString& target)
 {
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(finished.toStdU16String()),
-        std::filesystem::path(target.toStdU16String()), error);
-    if (error) {
+    // Whatever made the finished file, the target is the owner's alone.
+    MakeOwnerOnly(finished);
+    QString error;
+    if (!RenameOver(finished, target, &error)) {
         QFile::remove(finished);
-        throw UserError("فايل نوشته نشد: " + target.toStdString(), error.message());
+        throw UserError("فايل نوشته نشد: " + target.toStdString(), error.toStdString());
     }
+}
+
+TemporaryFile::TemporaryFile(QString path)
+    : path_(std::move(path))
+    , note_(std::make_unique<PendingFileNote>(path_))
+{
 }
 
 TemporaryFile::~TemporaryFile()
 {
     if (!path_.isEmpty())
         QFile::remove(path_);
+}
+
+void TemporaryFile::release()
+{
+    path_.clear();
+    note_.reset();
 }
 
 } // namespace qelvan::exports

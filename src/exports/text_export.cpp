@@ -4,11 +4,11 @@
 #include "calendar/jalali_day_number.h"
 #include "core/clock_time.h"
 #include "core/code_page.h"
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "db/database.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -156,11 +156,10 @@ QString timeFormat(const QString& time, int formatNo)
 
 void writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    PrivateSaveFile file(path);
+    if (!file.open())
         throw UserError("فايل ساخته نشد: " + path.toStdString(), file.errorString().toStdString());
-    file.write(bytes);
-    if (!file.commit())
+    if (file.write(bytes) != bytes.size() || !file.commit())
         throw UserError("فايل نوشته نشد: " + path.toStdString(), file.errorString().toStdString());
 }
 

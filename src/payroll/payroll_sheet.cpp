@@ -1,5 +1,6 @@
 #include "payroll/payroll_sheet.h"
 
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "payroll/payroll_tables.h"
@@ -11,7 +12,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTemporaryFile>
 
@@ -149,8 +149,8 @@ PayrollSheet BuildPayrollSheet(db::Database& db, const calc::WorkSelection& sele
 
 void WriteSheetCsv(const PayrollSheet& sheet, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    PrivateSaveFile file(path);
+    if (!file.open())
         throw UserError(kSheetWriteFailedMessage, file.errorString().toStdString());
     QByteArray text;
     const auto line = [&text](const QStringList& fields) {
@@ -162,8 +162,7 @@ void WriteSheetCsv(const PayrollSheet& sheet, const QString& path)
     line(sheet.columns);
     for (const QStringList& row : sheet.rows)
         line(row);
-    file.write(text);
-    if (!file.commit())
+    if (file.write(text) != text.size() || !file.commit())
         throw UserError(kSheetWriteFailedMessage, file.errorString().toStdString());
 }
 

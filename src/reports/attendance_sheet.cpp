@@ -1,10 +1,10 @@
 #include "reports/attendance_sheet.h"
 
 #include "core/code_page.h"
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "db/database.h"
 
-#include <QSaveFile>
 #include <QSqlQuery>
 #include <QTime>
 
@@ -66,8 +66,8 @@ int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection,
         q.addBindValue(v);
     db::Database::run(q);
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    PrivateSaveFile file(path);
+    if (!file.open())
         throw UserError("فايل ساخته نشد: " + path.toStdString(), file.errorString().toStdString());
     QStringList captions{"تاريخ", "روز"};
     for (const SheetColumn& c : kColumns)

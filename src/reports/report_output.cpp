@@ -1,11 +1,11 @@
 #include "reports/report_output.h"
 
+#include "core/private_file.h"
 #include "core/user_error.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringConverter>
 
 #include <xlsxwriter.h>
@@ -60,23 +60,36 @@ QString rgb(unsigned c)
 
 void writeText(const QString& path, const QString& text, bool bom)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    PrivateSaveFile file(path);
+    if (!file.open())
         throw fail("فايل ساخته نشد: " + path, file.errorString());
     QByteArray bytes = text.toUtf8();
     if (bom)
         bytes.prepend("\xEF\xBB\xBF");
-    file.write(bytes);
-    if (!file.commit())
+    if (file.write(bytes) != bytes.size() || !file.commit())
         throw fail("فايل نوشته نشد: " + path, file.errorString());
 }
 
 void writeXlsx(const RenderedReport& report, const QString& path)
 {
-    // The library writes a file by name: write beside the target, then
-    // rename over it.
-    const QString part = path + ".part";
-    QFile::remove(part);
+    // The library writes a file by name: into a file of the owner alone made
+    // beside the target (the library keeps its mode), then renamed over it.
+    const QString part = TemporaryNameBeside(path);
+    {
+        QFile reserve(part);
+        if (!CreateOwnerOnly(reserve))
+            throw fail("فايل ساخته نشد: " + path, reserve.errorString());
+    }
+    const PendingFileNote note(part);
+    struct Unfinished {
+        const QString& path;
+        bool placed = false;
+        ~Unfinished()
+        {
+            if (!placed)
+                QFile::remove(path);
+        }
+    } unfinished{part};
     lxw_workbook* book = workbook_new(QFile::encodeName(part).constData());
     if (!book)
         throw fail("فايل ساخته نشد: " + path);
@@ -94,16 +107,13 @@ void writeXlsx(const RenderedReport& report, const QString& path)
             }
             ++row;
         }
-    const lxw_error error = workbook_close(book);
-    if (error != LXW_NO_ERROR) {
-        QFile::remove(part);
-        throw fail("فايل نوشته نشد: " + path, lxw_strerror(error));
-    }
-    QFile::remove(path);
-    if (!QFile::rename(part, path)) {
-        QFile::remove(part);
-        throw fail("فايل نوشته نشد: " + path);
-    }
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR)
+        throw fail("فايل نوشته نشد: " + path, lxw_strerror(closed));
+    QString error;
+    if (!RenameOver(part, path, &error))
+        throw fail("فايل نوشته نشد: " + path, error);
+    unfinished.placed = true;
 }
 
 } // namespace

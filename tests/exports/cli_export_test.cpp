@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace qelvan::exports {
 namespace {
 
@@ -67,6 +69,62 @@ TEST_P(CliExportTest, LayoutsThenEachFile)
         cli(QStringList{"export-format", "summary", "add", "--col", "3", "--field", "bogus", "--width", "2"})
             .status,
         1);
+}
+
+// Every file the program writes with personal or payroll data is its
+// owner's alone, whatever the umask, and nothing is left beside it.
+TEST_P(CliExportTest, EveryFileOfPersonalOrPayrollDataIsItsOwnersAlone)
+{
+    for (const QStringList& add :
+        {QStringList{"summary", "add", "--col", "1", "--field", "CardNo", "--width", "4"},
+            QStringList{"punches", "add", "--row", "1", "--kind", "time", "--width", "5", "--format", "2"}})
+        ASSERT_EQ(cli(QStringList{"export-format"} + add).status, 0);
+    db_->exec(
+        "INSERT INTO IOFILERECORD (CARDNO, IOSDATE, IOTIME) VALUES ('00001001', '1403/07/01', '08:00')");
+    const QStringList range{"--from", "1403/07/01", "--to", "1403/07/01"};
+    struct Writer {
+        const char* name;
+        QStringList args;
+        QString file;
+    };
+    const auto at = [this](const char* name) { return dir_.filePath(name); };
+    const Writer writers[] = {
+        {"personnel CSV", {"personnel", "export", "--file", at("staff.csv")}, "staff.csv"},
+        {"summary text", QStringList{"export", "summary", "--out", at("s.txt")} + range, "s.txt"},
+        {"summary report text", QStringList{"export", "summary-report", "--out", at("r.txt")} + range,
+            "r.txt"},
+        {"punch text", QStringList{"export", "punches", "--out", at("p.txt")} + range, "p.txt"},
+        {"TNC.DBF", QStringList{"export", "dbf", "--out", dir_.path()} + range, kTncFileName},
+        {"export workbook", QStringList{"export", "xlsx", "--out", at("m.xlsx")} + range, "m.xlsx"},
+        {"payroll CSV", QStringList{"payroll", "--out", at("pay.csv")} + range, "pay.csv"},
+        {"payroll workbook", QStringList{"payroll", "--out", at("pay.xlsx")} + range, "pay.xlsx"},
+        {"report CSV", QStringList{"report", "IOSUMPersonKarkard", "--out", at("sum.csv")} + range,
+            "sum.csv"},
+        {"report HTML", QStringList{"report", "IOSUMPersonKarkard", "--out", at("sum.html")} + range,
+            "sum.html"},
+        {"report text", QStringList{"report", "IOSUMPersonKarkard", "--out", at("sum.txt")} + range,
+            "sum.txt"},
+        {"report workbook", QStringList{"report", "IOSUMPersonKarkard", "--out", at("sum.xlsx")} + range,
+            "sum.xlsx"},
+        {"attendance sheet", QStringList{"report", "attendance-tsv", "--out", at("days.xls")} + range,
+            "days.xls"},
+        {"backup", {"backup", "--out", at("all.bak")}, "all.bak"},
+    };
+    const mode_t saved = ::umask(022);
+    QStringList expected;
+    for (const Writer& w : writers) {
+        const auto r = cli(w.args);
+        EXPECT_EQ(r.status, 0) << w.name << ": " << r.err.toStdString();
+        struct stat s { };
+        EXPECT_EQ(::stat(QFile::encodeName(dir_.filePath(w.file)).constData(), &s), 0) << w.name;
+        EXPECT_EQ(s.st_mode & 0777, 0600u) << w.name;
+        expected << w.file;
+    }
+    ::umask(saved);
+    QStringList left = QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden);
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST_P(CliExportTest, AWorkbookWithoutLayoutFails)

@@ -3,6 +3,7 @@
 #include "reports/report_catalogue.h"
 
 #include "core/user_error.h"
+#include "reports/print/report_painter.h"
 #include "reports/report_output.h"
 #include "reports/report_template.h"
 
@@ -11,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace qelvan::reports {
 namespace {
@@ -253,6 +256,30 @@ TEST(ReportOutputs, CsvHtmlAndXlsx)
     EXPECT_TRUE(file.read(2) == "PK"); // a zip package
     EXPECT_FALSE(QFile::exists(path + ".part"));
     EXPECT_THROW(WriteReportTable(r, dir.filePath("r.doc")), UserError);
+}
+
+// Every output of a report is its owner's alone, whatever the umask, and
+// leaves nothing beside it.
+TEST(ReportOutputs, EveryFileIsTheOwnersAlone)
+{
+    ReportData data = rows({{"1", 10}, {"2", 20}});
+    const RenderedReport r = RenderReport(ReadTemplate(groupedTemplate(60), "t"), data);
+    QTemporaryDir dir;
+    const mode_t saved = ::umask(022);
+    QStringList written;
+    for (const QString& ext : ExportExtensions()) {
+        const QString path = dir.filePath("report." + ext);
+        ExportReport(r, path);
+        written << QDir(dir.path()).entryList({"report*." + ext}, QDir::Files);
+    }
+    ::umask(saved);
+    for (const QString& name : written) {
+        struct stat s { };
+        ASSERT_EQ(::stat(QFile::encodeName(dir.filePath(name)).constData(), &s), 0) << name.toStdString();
+        EXPECT_EQ(s.st_mode & 0777, 0600u) << name.toStdString();
+    }
+    EXPECT_GE(written.size(), ExportExtensions().size());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), written.size());
 }
 
 TEST(ReportRules, ColumnTexts)

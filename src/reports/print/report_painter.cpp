@@ -1,5 +1,6 @@
 #include "reports/print/report_painter.h"
 
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "reports/report_output.h"
 
@@ -8,7 +9,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QStaticText>
 #include <QTextOption>
 
@@ -155,11 +155,11 @@ QImage PageImage(const RenderedPage& page, double scale)
 
 void WriteReportPdf(const RenderedReport& report, const QString& path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    PrivateSaveFile file(path);
+    if (!file.open())
         throw fail("فايل ساخته نشد: " + path, file.errorString());
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(file.device());
         pdf.setResolution(96);
         pdf.setTitle(report.name);
         pdf.setCreator("Qelvan");
@@ -191,9 +191,8 @@ void WriteReportPng(const RenderedReport& report, const QString& path, double sc
     for (int i = 0; i < report.pages.size(); ++i) {
         const QString target
             = i == 0 ? path : info.dir().filePath(info.completeBaseName() + QString("-%1.png").arg(i + 1));
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || !PageImage(report.pages[i], scale).save(&file, "PNG")
-            || !file.commit())
+        PrivateSaveFile file(target);
+        if (!file.open() || !PageImage(report.pages[i], scale).save(file.device(), "PNG") || !file.commit())
             throw fail("فايل نوشته نشد: " + target, file.errorString());
     }
 }
