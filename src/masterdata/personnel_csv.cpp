@@ -1,5 +1,6 @@
 #include "masterdata/personnel_csv.h"
 
+#include "core/spreadsheet_cell.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "masterdata/csv.h"
@@ -109,8 +110,9 @@ PersonnelImport ImportPersonnel(
                                          .arg(row.fields.size())
                                          .arg(columns.size())));
             services::Record r;
+            // A cell the export kept from being read as a formula comes back as it was.
             for (qsizetype c = 0; c < columns.size(); ++c)
-                r.insert(columns[c], row.fields[c]);
+                r.insert(columns[c], ReadSpreadsheetCell(row.fields[c]));
             if (!r.contains(kShiftField))
                 r.insert(kShiftField, 0);
             const QString group = r.take(kGroupCodeColumn).toString().trimmed();
@@ -188,7 +190,7 @@ QByteArray ExportPersonnel(db::Database& db, int* rows)
                 value = r.value(kShiftField).isNull() ? QString("0") : r.value(kShiftField).toString();
             else if (!r.value(c).isNull())
                 value = r.value(c).toString();
-            line << CsvField(value);
+            line << CsvField(SpreadsheetCell(value));
         }
         out += line.join(',') + "\r\n";
     }

@@ -29,7 +29,8 @@ struct PersonnelImport {
 };
 
 // Reads a CSV file of new employees: a header row naming its columns by their
-// stored names, then one employee a line. Every row passes the checks of the
+// stored names, then one employee a line (a cell the export wrote as text
+// with an apostrophe is read without it). Every row passes the checks of the
 // employee window, and the look-ups it names must exist; one refused row
 // refuses the file, and each refused line is reported. Otherwise every row is
 // stored in one transaction (unless dryRun). A file that cannot be read at
@@ -40,7 +41,9 @@ PersonnelImport ImportPersonnel(
 // The columns written by the export, in order. Passwords are never written.
 QStringList PersonnelFileColumns();
 // Every employee in the import's layout: UTF-8 with its byte-order mark,
-// CR LF line ends; `rows` gets the number of employees written.
+// CR LF line ends, a cell a spreadsheet would run as a formula written as
+// text (SpreadsheetCell; the import reads it back as it was); `rows` gets the
+// number of employees written.
 QByteArray ExportPersonnel(db::Database& db, int* rows = nullptr);
 
 } // namespace qelvan::masterdata

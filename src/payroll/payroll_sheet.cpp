@@ -1,6 +1,7 @@
 #include "payroll/payroll_sheet.h"
 
 #include "core/private_file.h"
+#include "core/spreadsheet_cell.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "payroll/payroll_tables.h"
@@ -69,8 +70,10 @@ QString hours(long long minutes)
     return reports::MinuteSumText(minutes).trimmed();
 }
 
-QString csvField(const QString& text)
+// A name or amount a spreadsheet would run as a formula is written as text.
+QString csvField(const QString& value)
 {
+    const QString text = SpreadsheetCell(value);
     if (!text.contains(',') && !text.contains('"') && !text.contains('\n') && !text.contains('\r'))
         return text;
     return '"' + QString(text).replace('"', "\"\"") + '"';

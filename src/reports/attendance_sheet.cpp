@@ -2,6 +2,7 @@
 
 #include "core/code_page.h"
 #include "core/private_file.h"
+#include "core/spreadsheet_cell.h"
 #include "core/user_error.h"
 #include "db/database.h"
 
@@ -84,14 +85,17 @@ int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection,
             if (!first)
                 text += "\r\n\r\n\r\n";
             card = q.value(1).toString();
-            text += "'" + card + "\t" + q.value(2).toString() + "\r\n" + captionLine;
+            // The card keeps its leading zeros as text: an apostrophe before it.
+            const QString cardCell = TabSeparatedCell(card);
+            text += (cardCell.startsWith('\'') ? cardCell : "'" + cardCell) + "\t"
+                + TabSeparatedCell(q.value(2).toString()) + "\r\n" + captionLine;
             first = false;
         }
-        QStringList line{q.value(3).toString(), q.value(4).toString()};
+        QStringList line{TabSeparatedCell(q.value(3).toString()), TabSeparatedCell(q.value(4).toString())};
         int at = 5;
         for (const SheetColumn& c : kColumns) {
             const QVariant v = q.value(at++);
-            line << (c.time ? timeText(db, v) : v.toString());
+            line << (c.time ? timeText(db, v) : TabSeparatedCell(v.toString()));
         }
         text += line.join('\t') + "\r\n";
         ++rows;

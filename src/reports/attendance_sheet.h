@@ -14,7 +14,10 @@ inline constexpr const char* kSheetWrittenMessage = "عمليات به پايا�
 
 // The day rows of the selection as a tab-separated sheet for spreadsheet
 // programs, in the Windows Arabic code page with CR LF line ends: per person
-// a line with the card and name, a caption line, then one line per day.
+// a line with the card and name, a caption line, then one line per day. A
+// cell a spreadsheet would take for a formula is written as text, and tabs
+// and line ends inside a cell as spaces (TabSeparatedCell); the file is the
+// owner's alone.
 // The file appears whole or not at all: it is written beside the target and
 // renamed over it when complete. Returns the number of day rows; throws
 // UserError.

@@ -1,6 +1,7 @@
 #include "reports/report_output.h"
 
 #include "core/private_file.h"
+#include "core/spreadsheet_cell.h"
 #include "core/user_error.h"
 
 #include <QDir>
@@ -137,8 +138,8 @@ QString ReportCsv(const RenderedReport& report)
         for (const QStringList& line : page) {
             QStringList cells;
             for (const QString& text : line) {
-                QString cell = text.trimmed();
-                if (cell.contains(';') || cell.contains('"') || cell.contains('\n')) {
+                QString cell = SpreadsheetCell(text.trimmed());
+                if (cell.contains(';') || cell.contains('"') || cell.contains('\n') || cell.contains('\r')) {
                     cell.replace('"', "\"\"");
                     cell = '"' + cell + '"';
                 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace qelvan {
 namespace {
 
@@ -182,6 +184,42 @@ TEST_P(CliPersonnelTest, ExportedFilesComeBackAsTheyWent)
                     "PERSONELSADRESS LIKE '%آزادي'"),
         1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM IOPERSONELS WHERE PERSONELSCODE = '23456789'"), 1);
+}
+
+// Names a spreadsheet would run as formulas leave as text and come back as
+// they were (a cell typed as text with an apostrophe is read without it); a
+// line end in an address stays inside its quoted cell; the file is its
+// owner's alone.
+TEST_P(CliPersonnelTest, FormulaCellsLeaveAsTextAndComeBackAsTheyWere)
+{
+    const QString staff = "PERSONELSCODE,PERSONELSFIRSTNAME,PERSONELSLASTNAMES,PERSONELSADRESS\r\n"
+                          "1,\"=cmd|' /C calc'!A0\",+1+1,\"@SUM(A1)\r\nخط دوم\"\r\n"
+                          "2,-نام,'=1,-1500\r\n";
+    ASSERT_EQ(cli({"personnel", "import", "--file", write("in.csv", staff.toUtf8())}).status, 0);
+    const QString out = dir_.filePath("out.csv");
+    const mode_t saved = ::umask(022);
+    ASSERT_EQ(cli({"personnel", "export", "--file", out}).status, 0);
+    ::umask(saved);
+    struct stat s { };
+    ASSERT_EQ(::stat(QFile::encodeName(out).constData(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    for (const char* cell :
+        {",'=cmd|' /C calc'!A0,", ",'+1+1,", "\"'@SUM(A1)\r\nخط دوم\"", ",'-نام,", ",'=1,", ",-1500,"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(cell))) << cell << "\n" << text.toStdString();
+
+    ASSERT_EQ(cli({"personnel", "delete", "1", "--yes"}).status, 0);
+    ASSERT_EQ(cli({"personnel", "delete", "2", "--yes"}).status, 0);
+    const auto back = cli({"personnel", "import", "--file", out});
+    ASSERT_EQ(back.status, 0) << back.err.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM IOPERSONELS WHERE PERSONELSFIRSTNAME = '=cmd|'' /C calc''!A0' AND "
+                    "PERSONELSLASTNAMES = '+1+1' AND PERSONELSADRESS LIKE '@SUM(A1)%خط دوم'"),
+        1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM IOPERSONELS WHERE PERSONELSFIRSTNAME = '-نام' AND "
+                    "PERSONELSLASTNAMES = '=1' AND PERSONELSADRESS = '-1500'"),
+        1);
 }
 
 TEST_P(CliPersonnelTest, PortalPasswordIsSetButNeverShown)

@@ -1,6 +1,7 @@
 #include "core/child_process.h"
 #include "core/pending_files.h"
 #include "core/private_file.h"
+#include "core/spreadsheet_cell.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -130,6 +131,39 @@ TEST(KilledRuns, TheNextStartCleansUpWhatTheyLeft)
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", savedTemp);
+}
+
+TEST(SpreadsheetCells, AFormulaIsWrittenAsTextAndReadBackAsItWas)
+{
+    struct Case {
+        QString text;
+        QString written;
+    };
+    const Case cases[] = {
+        {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+        {"+1+1", "'+1+1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"-2+3", "'-2+3"},
+        {"\tx", "'\tx"},
+        {"\rx", "'\rx"},
+        {QString::fromUtf8("＝1+1"), QString::fromUtf8("'＝1+1")},
+        {"'=1", "''=1"}, // an apostrophe of its own survives the way back
+        {"-1500", "-1500"}, // numbers with their sign stay numbers
+        {"+3", "+3"},
+        {"-12:30", "-12:30"},
+        {QString::fromUtf8("-۱۲:۳۰"), QString::fromUtf8("-۱۲:۳۰")},
+        {"-", "'-"},
+        {"rahim", "rahim"},
+        {"", ""},
+        {"'", "'"},
+        {"a=b", "a=b"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SpreadsheetCell(c.text), c.written) << c.text.toStdString();
+        EXPECT_EQ(ReadSpreadsheetCell(SpreadsheetCell(c.text)), c.text) << c.text.toStdString();
+    }
+    EXPECT_EQ(TabSeparatedCell("line one\r\nline\ttwo\nthree"), "line one line two three");
+    EXPECT_EQ(TabSeparatedCell("=1\n+2"), "'=1 +2");
 }
 
 #ifdef Q_OS_LINUX

@@ -16,6 +16,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace qelvan::payroll {
 namespace {
 
@@ -260,6 +262,29 @@ TEST_P(PayrollSlipTest, GoldenSheetAsCsvJsonAndWorkbook)
     EXPECT_EQ(book.read(2), "PK"); // a zip container
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary file left
     EXPECT_THROW(WriteSheetXlsx(sheet, dir.filePath("missing/sheet.xlsx")), UserError);
+}
+
+// A name a spreadsheet would run is written as text; amounts keep their sign
+// as numbers; the file is its owner's alone.
+TEST(PayrollSheetCsv, FormulasAreTextAndTheFileIsTheOwnersAlone)
+{
+    PayrollSheet sheet;
+    sheet.columns = QStringList{"کد", "نام", "قابل پرداخت"};
+    sheet.kinds = {SheetColumn::Text, SheetColumn::Text, SheetColumn::Amount};
+    sheet.rows = {{"00000001", "=cmd|' /C calc'!A0", "-500000"}, {"00000002", "@SUM(A1)\nدوم", "+1+1"}};
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("sheet.csv");
+    const mode_t saved = ::umask(022);
+    WriteSheetCsv(sheet, csv);
+    ::umask(saved);
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()).toStdString(),
+        "کد,نام,قابل پرداخت\r\n00000001,'=cmd|' /C "
+        "calc'!A0,-500000\r\n00000002,\"'@SUM(A1)\nدوم\",'+1+1\r\n");
+    struct stat s { };
+    ASSERT_EQ(::stat(QFile::encodeName(csv).constData(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
 }
 
 QELVAN_INSTANTIATE_ENGINES(PayrollSlipTest);

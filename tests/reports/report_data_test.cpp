@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace qelvan::reports {
 namespace {
 
@@ -221,6 +223,36 @@ TEST_P(ReportDataTest, TheSpreadsheetSheetHasABlockPerPersonInTheArabicCodePage)
     QDir(dir.path()).mkdir("taken.xls");
     EXPECT_THROW(WriteAttendanceSheet(*db_, select(2), dir.filePath("taken.xls")), UserError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sheet.xls"});
+}
+
+// A name or leave title a spreadsheet would run reaches the sheet as text,
+// and a line end or tab inside one never starts a new row or cell; the file
+// is its owner's alone.
+TEST_P(ReportDataTest, TheSheetKeepsFormulasAsTextAndEachDayOnItsLine)
+{
+    addRows({{1, 0, 480}, {1, 1, 480}});
+    QSqlQuery q = db_->prepare("UPDATE IOFILEREPORT SET FullName = ?, MorkhasiName = ?");
+    q.addBindValue(QString("=HYPERLINK(\"http://x\")\r\nدوم"));
+    q.addBindValue(QString("@SUM(A1)\tx"));
+    db::Database::run(q);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.xls");
+    const mode_t saved = ::umask(022);
+    EXPECT_EQ(WriteAttendanceSheet(*db_, select(2), path), 2);
+    ::umask(saved);
+    struct stat s { };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &s), 0);
+    EXPECT_EQ(s.st_mode & 0777, 0600u);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = DecodeCp1256(file.readAll()).split("\r\n");
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[0], "'00000001\t'=HYPERLINK(\"http://x\") دوم");
+    for (int day : {2, 3}) {
+        const QStringList cells = lines[day].split('\t');
+        EXPECT_EQ(cells.size(), 16) << lines[day].toStdString();
+        EXPECT_EQ(cells.value(8), "'@SUM(A1) x") << lines[day].toStdString();
+    }
 }
 
 QELVAN_INSTANTIATE_ENGINES(ReportDataTest);

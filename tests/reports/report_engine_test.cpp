@@ -258,6 +258,23 @@ TEST(ReportOutputs, CsvHtmlAndXlsx)
     EXPECT_THROW(WriteReportTable(r, dir.filePath("r.doc")), UserError);
 }
 
+// Texts that a spreadsheet would run reach the CSV as text; a line end in a
+// cell stays inside its row.
+TEST(ReportOutputs, CsvCellsAreNeverFormulasAndLineEndsStayInTheirRow)
+{
+    Dataset d("Rows", {"Card", "Minutes"});
+    for (const char* card : {"=cmd|' /C calc'!A0", "+1+1", "@SUM(A1)", "-1500", "two\rlines"})
+        d.addRow({card, 1});
+    ReportData data;
+    data.add(std::move(d));
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P">
+    <TfrxMasterData Name="M" Top="10" Height="20" DataSetName="Rows">
+      <TfrxMemoView Name="A" Left="0" Top="0" Width="90" Height="20" Text="[Rows.&#34;Card&#34;]"/>
+    </TfrxMasterData></TfrxReportPage></TfrxReport>)";
+    const QString csv = ReportCsv(RenderReport(ReadTemplate(xml, "t"), data));
+    EXPECT_EQ(csv.toStdString(), "'=cmd|' /C calc'!A0\r\n'+1+1\r\n'@SUM(A1)\r\n-1500\r\n\"two\rlines\"\r\n");
+}
+
 // Every output of a report is its owner's alone, whatever the umask, and
 // leaves nothing beside it.
 TEST(ReportOutputs, EveryFileIsTheOwnersAlone)
