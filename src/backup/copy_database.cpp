@@ -5,6 +5,8 @@
 #include "db/batch_insert.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/schema_setup.h"
+#include "db/work_lock.h"
 
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -20,6 +22,18 @@ long long countRows(db::Database& db, const db::TableDef& table)
     QSqlQuery q = db.prepare("SELECT COUNT(*) FROM " + table.qualifiedName());
     db::Database::run(q);
     return q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// No employees, users, punches or results; a database without the
+// program's tables is empty too.
+bool isEmpty(db::Database& db)
+{
+    for (const QString& name : CoreTables()) {
+        const db::TableDef& table = db::SchemaTable(name);
+        if (!db.dialect().existingColumns(db.sql(), table).isEmpty() && countRows(db, table) > 0)
+            return false;
+    }
+    return true;
 }
 
 bool sameDatabase(const db::Endpoint& a, const db::Endpoint& b)
@@ -40,14 +54,18 @@ CopyReport CopyDatabase(db::Database& source, const QString& targetConnection, c
     const db::Endpoint targetEndpoint = db::Endpoint::parse(targetConnection);
     if (sameDatabase(source.endpoint(), targetEndpoint))
         throw UserError(kCopyToItself);
-    db::Database target = db::Database::open(targetEndpoint);
-    for (const QString& name : CoreTables())
-        if (countRows(target, db::SchemaTable(name)) > 0)
-            throw UserError(kCopyTargetNotEmpty, targetEndpoint.describe().toStdString());
+    db::Database target = db::Database::open(targetEndpoint, db::Database::Schema::AsIs);
+    // The target's lock comes before the check that it is empty: a second
+    // copy into the same database waits until this one has committed and
+    // then finds it full, or gives up waiting; it never writes beside it.
+    db::Transaction writing(target, db::Transaction::WriteNow{db::kWorkLockWait});
+    db::TakeWorkLock(target, db::WorkLock::DatabaseCopy);
+    if (!isEmpty(target))
+        throw UserError(kCopyTargetNotEmpty, targetEndpoint.describe().toStdString());
+    db::UpgradeSchema(target);
 
     db::Transaction reading(source);
     BackupEngine::create(source.endpoint().engine)->readOneMoment(source);
-    db::Transaction writing(target);
 
     const std::vector<db::TableDef>& tables = db::SchemaTables();
     CopyReport report;

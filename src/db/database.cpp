@@ -3,6 +3,7 @@
 #include "core/user_error.h"
 #include "db/messages.h"
 #include "db/schema_setup.h"
+#include "db/work_lock.h"
 
 #include <QAtomicInteger>
 #include <QSqlError>
@@ -155,6 +156,19 @@ Transaction::Transaction(Database& db)
 {
     if (outermost_ && !db_.sql().transaction())
         throw UserError(kStatementFailed, errorText(db_.sql().lastError()));
+    ++db_.transactionDepth_;
+    open_ = true;
+}
+
+Transaction::Transaction(Database& db, WriteNow writeNow)
+    : db_(db)
+    , outermost_(db.transactionDepth_ == 0)
+{
+    if (outermost_ && !db_.dialect().beginTransaction(db_.sql(), true, writeNow.waitForWriter))
+        throw UserError(kWorkInProgress,
+            QString("another connection kept the write lock (waited %1 ms)")
+                .arg(writeNow.waitForWriter.count())
+                .toStdString());
     ++db_.transactionDepth_;
     open_ = true;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <chrono>
 #include <memory>
 
 namespace qelvan::db {
@@ -71,6 +72,16 @@ private:
 class Transaction {
 public:
     explicit Transaction(Database& db);
+    // A transaction that may write from its first statement: on SQLite it
+    // takes the database's one write lock at once, so that what it checks
+    // before writing (that a table is empty, that a table exists) stays true
+    // until it commits. Another writer is waited for up to `waitForWriter`;
+    // then UserError(kWorkInProgress). As an inner transaction it joins the
+    // outer one as it is.
+    struct WriteNow {
+        std::chrono::milliseconds waitForWriter;
+    };
+    Transaction(Database& db, WriteNow writeNow);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();

@@ -56,6 +56,15 @@ QString Dialect::dropIndex(const TableDef& table, const QString& index) const
     return "DROP INDEX IF EXISTS " + (table.schema.isEmpty() ? index : table.schema + "." + index);
 }
 
+bool Dialect::beginTransaction(QSqlDatabase& db, bool writeNow, std::chrono::milliseconds wait) const
+{
+    Q_UNUSED(writeNow); // a server's writers lock what they write, row by row
+    Q_UNUSED(wait);
+    if (!db.transaction())
+        throw UserError(kStatementFailed, db.lastError().text().toStdString());
+    return true;
+}
+
 std::unique_ptr<Dialect> Dialect::create(Engine engine)
 {
     if (engine == Engine::PostgreSQL)

@@ -115,6 +115,12 @@ public:
     virtual bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const = 0;
     QString dropIndex(const TableDef& table, const QString& index) const;
 
+    // Begins a transaction on the connection. With `writeNow`, one that holds
+    // the right to write from its first statement: what it reads before it
+    // writes cannot change under it. Waits for another writer up to `wait`;
+    // false when it stayed busy. Throws UserError on any other failure.
+    virtual bool beginTransaction(QSqlDatabase& db, bool writeNow, std::chrono::milliseconds wait) const;
+
     // The lock behind TakeWorkLock (work_lock.h), taken for the open
     // transaction: `key` names the kind of run, `table` is the table that
     // run writes. Waits up to `wait`; false when it stayed taken.

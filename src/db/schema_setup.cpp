@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/schema.h"
+#include "db/work_lock.h"
 
 #include <QSqlQuery>
 
@@ -149,7 +150,9 @@ QStringList UpgradeSchema(Database& db)
 {
     const Dialect& dialect = db.dialect();
     QStringList added;
-    Transaction tx(db);
+    // Holds the write lock from the start: two first opens of one new
+    // database make its tables once, the second after the first.
+    Transaction tx(db, Transaction::WriteNow{kWorkLockWait});
 
     QStringList schemas;
     for (const TableDef& t : SchemaTables())

@@ -245,28 +245,70 @@ bool SqliteDialect::indexExists(QSqlDatabase& db, const TableDef& table, const Q
     return q.next();
 }
 
+namespace {
+
+sqlite3* handleOf(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+bool isBusy(const QSqlError& error)
+{
+    // SQLITE_BUSY, or its extended form for a transaction whose snapshot is old.
+    return error.nativeErrorCode() == "5" || error.nativeErrorCode() == "517";
+}
+
+void setBusyTimeout(QSqlQuery& q, qint64 ms)
+{
+    // Pragmas take no parameters; the number is the program's own.
+    if (!q.exec(QString("PRAGMA busy_timeout = %1").arg(std::max<qint64>(ms, 0))))
+        throw UserError(kStatementFailed, q.lastError().text().toStdString());
+}
+
+} // namespace
+
+bool SqliteDialect::beginTransaction(QSqlDatabase& db, bool writeNow, std::chrono::milliseconds wait) const
+{
+    if (!writeNow)
+        return Dialect::beginTransaction(db, false, wait);
+    // BEGIN IMMEDIATE takes the write lock at once, waiting for the holder up
+    // to the busy timeout. The driver's commit and rollback are plain COMMIT
+    // and ROLLBACK, so they end this transaction too.
+    QSqlQuery q(db);
+    setBusyTimeout(q, wait.count());
+    const bool begun = q.exec("BEGIN IMMEDIATE");
+    const QSqlError error = q.lastError();
+    setBusyTimeout(q, kBusyTimeoutMs);
+    if (begun)
+        return true;
+    if (isBusy(error))
+        return false;
+    throw UserError(kStatementFailed, error.text().toStdString());
+}
+
 bool SqliteDialect::takeWorkLock(
     QSqlDatabase& db, qint64 key, const QString& table, std::chrono::milliseconds wait) const
 {
     Q_UNUSED(key); // one writer at a time: the write lock serves every kind
+    // A transaction begun to write already holds the lock.
+    if (sqlite3* handle = handleOf(db); handle && sqlite3_txn_state(handle, "main") == SQLITE_TXN_WRITE)
+        return true;
     QSqlQuery q(db);
     // Pragmas take no parameters; the number is the program's own.
-    auto busyTimeout = [&q](qint64 ms) {
-        if (!q.exec(QString("PRAGMA busy_timeout = %1").arg(ms)))
-            throw UserError(kStatementFailed, q.lastError().text().toStdString());
-    };
-    busyTimeout(std::max<qint64>(wait.count(), 0));
+    setBusyTimeout(q, wait.count());
     // A write that changes nothing takes the write lock now, as BEGIN
     // IMMEDIATE would, waiting for the holder up to the busy timeout. SQLite
     // waits only while the transaction has read nothing yet; one that has
     // read is refused at once when another connection writes.
     const bool taken = q.exec(QString("DELETE FROM %1 WHERE 0").arg(table));
     const QSqlError error = q.lastError();
-    busyTimeout(kBusyTimeoutMs);
+    setBusyTimeout(q, kBusyTimeoutMs);
     if (taken)
         return true;
-    // SQLITE_BUSY, or its extended form for a transaction whose snapshot is old.
-    if (error.nativeErrorCode() == "5" || error.nativeErrorCode() == "517")
+    if (isBusy(error))
         return false;
     throw UserError(kStatementFailed, error.text().toStdString());
 }
@@ -278,14 +320,6 @@ QString SqliteDialect::minutesOf(const QString& column) const
 }
 
 namespace {
-
-sqlite3* handleOf(QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 sqlite3_stmt* prepareOn(sqlite3* connection, const QString& sql)
 {

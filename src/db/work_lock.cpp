@@ -25,6 +25,8 @@ LockTarget targetOf(WorkLock lock)
         return {kKeyPrefix | 1, "IOFILEREPORT"};
     case WorkLock::PunchImport:
         return {kKeyPrefix | 2, "IOFILERECORD"};
+    case WorkLock::DatabaseCopy:
+        return {kKeyPrefix | 3, "IOPERSONELS"};
     }
     throw std::logic_error("unknown work lock");
 }

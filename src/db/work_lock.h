@@ -9,7 +9,9 @@ class Database;
 // Runs that must not overlap, whichever process or connection starts them:
 // two of one kind would each read what the other is about to write and store
 // it twice.
-enum class WorkLock { Calculation, PunchImport };
+// DatabaseCopy: a copy into the database, from its check that the database
+// is empty to its commit.
+enum class WorkLock { Calculation, PunchImport, DatabaseCopy };
 
 inline constexpr std::chrono::milliseconds kWorkLockWait = std::chrono::seconds(30);
 

@@ -6,6 +6,7 @@
 #include "cli/cli_runner.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/work_lock.h"
 #include "demo/demo_data.h"
 #include "reports/report_data.h"
 #include "support/test_database.h"
@@ -276,6 +277,54 @@ TEST_P(BackupTest, CommandLineBacksUpAndRestoresOnlyWhenConfirmed)
     EXPECT_TRUE(copied.out.contains("{\"source\":1,\"table\":\"IOPERSONELS\",\"target\":1}"))
         << copied.out.toStdString();
     EXPECT_EQ(testing::runCli({"--db", db, "copy-db", "--to", target}).status, 1); // no longer empty
+}
+
+// Two copies from different sources into one new embedded database at the
+// same moment: one of them is the target's, whole; the other waits for it
+// and is refused. Never both, never a mixture.
+TEST(CopyDatabaseRace, TwoCopiesIntoOneNewTargetLeaveOneWholeCopy)
+{
+    const std::atomic<bool> never{false};
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ScratchDatabase first(TestEngine::SQLite), second(TestEngine::SQLite);
+        QTemporaryDir dir;
+        const QString target = "Provider=SQLite;Data Source=" + dir.filePath("target.sqlite");
+        {
+            db::Database a = first.open();
+            db::Database b = second.open();
+            for (int i = 1; i <= 300; ++i) {
+                AddPerson(a, i, "الف");
+                AddPerson(b, i, "ب");
+            }
+        }
+        std::promise<void> go;
+        const std::shared_future<void> started = go.get_future().share();
+        const auto copy = [&](const ScratchDatabase* source) {
+            db::Database db = source->open();
+            started.wait();
+            try {
+                CopyDatabase(db, target, never);
+                return QString();
+            } catch (const UserError& e) {
+                return QString::fromStdString(e.message());
+            }
+        };
+        auto a = std::async(std::launch::async, copy, &first);
+        auto b = std::async(std::launch::async, copy, &second);
+        go.set_value();
+        const QString errors[] = {a.get(), b.get()};
+        const int succeeded = int(errors[0].isEmpty()) + int(errors[1].isEmpty());
+        ASSERT_EQ(succeeded, 1) << errors[0].toStdString() << " / " << errors[1].toStdString();
+        const QString refusal = errors[0].isEmpty() ? errors[1] : errors[0];
+        EXPECT_TRUE(refusal == kCopyTargetNotEmpty || refusal == db::kWorkInProgress)
+            << refusal.toStdString();
+        db::Database copied = db::Database::open(target);
+        const QStringList names = LastNames(copied);
+        ASSERT_EQ(names.size(), 300);
+        EXPECT_EQ(names.count(names.first()), 300) << "rows of both sources";
+        EXPECT_EQ(names.first(), QString(errors[0].isEmpty() ? "الف" : "ب"));
+    }
 }
 
 QELVAN_INSTANTIATE_ENGINES(BackupTest);
