@@ -23,23 +23,29 @@ inline constexpr const char* kSessionsLeft
     = "اتصال هاي ديگر به بانک اطلاعاتي قطع نشد (سرور اجازه نداد)؛ آن ها را ببنديد و دوباره تلاش کنيد";
 inline constexpr const char* kAutoBackupFailed = "دسترسي ثبت  نمي باشد";
 
-// A full, consistent copy of the database in `file`, taken while the program
-// runs: the embedded database through SQLite's online backup, a server
-// through pg_dump's custom format. Written beside the target and renamed over
-// it, so a failure leaves any earlier file of that name as it was. Throws
+// A full, consistent copy of the database in `file`, of its owner alone,
+// taken while the program runs: the embedded database through SQLite's
+// online backup, a server through pg_dump's custom format (the password in
+// pg_dump's environment only). Written beside the target and renamed over it,
+// so a failure leaves any earlier file of that name as it was. Throws
 // UserError.
 void BackupDatabase(db::Database& db, const QString& file);
 
 // Refuses (UserError) a file that is not a sound backup of this program for
-// the endpoint's engine. Changes nothing.
+// the endpoint's engine, or lacks a table or column a restore needs
+// (kBackupIncomplete, naming them). Changes nothing.
 void CheckBackupFile(const db::Endpoint& endpoint, const QString& file);
 
 // Ends the other sessions on the database where the engine has them and the
 // server allows it; throws UserError(kSessionsLeft) when some stay.
 void EndOtherSessions(db::Database& db);
 
-// Replaces the database with the backup's contents. Every connection to it
-// must be closed. Checks the file first; on any failure the previous
+// Replaces the database with the backup's rows: the program's tables are
+// made from its own definition and only the rows of its tables and columns
+// are read from the file; nothing else in it (triggers, views, functions,
+// indexes) is carried over or run. On SQLite a new file is built beside the
+// database and renamed over it; on a server it is one transaction. Every
+// connection to the database must be closed. On any failure the previous
 // database stays as it was. Throws UserError.
 void ReplaceDatabase(const db::Endpoint& endpoint, const QString& file);
 

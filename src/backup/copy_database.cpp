@@ -62,7 +62,10 @@ CopyReport CopyDatabase(db::Database& source, const QString& targetConnection, c
     db::TakeWorkLock(target, db::WorkLock::DatabaseCopy);
     if (!isEmpty(target))
         throw UserError(kCopyTargetNotEmpty, targetEndpoint.describe().toStdString());
-    db::UpgradeSchema(target);
+    // Data only: the target's tables are made anew from the program's own
+    // definition, so nothing another program hung on them (a trigger, a
+    // view) touches the copied rows.
+    db::RecreateSchema(target);
 
     db::Transaction reading(source);
     BackupEngine::create(source.endpoint().engine)->readOneMoment(source);

@@ -37,8 +37,9 @@ using CopyProgress = std::function<void(int percent, const QString& status)>;
 // Copies every table of `source` into the database of `targetConnection`,
 // reading one moment of the source and writing in one transaction. The
 // target is locked first (another copy into it waits, then is refused), then
-// refused when it already holds employees, users, punches or results; a
-// new one gets the whole schema. Afterwards compares the row count of every table and
+// refused when it already holds employees, users, punches or results;
+// otherwise its tables are made anew from the program's definition and only
+// rows are copied. Afterwards compares the row count of every table and
 // commits only when all agree. Throws UserError; a failure or a stop leaves
 // the target without any copied row.
 CopyReport CopyDatabase(db::Database& source, const QString& targetConnection, const std::atomic<bool>& stop,

@@ -1,16 +1,19 @@
 #include "backup/backup.h"
 #include "backup/backup_engine.h"
+#include "backup/backup_rows.h"
 
+#include "core/pending_files.h"
+#include "core/private_file.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/dialect.h"
 #include "db/sqlite_dialect.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlQuery>
-#include <QTemporaryDir>
-#include <QUuid>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -33,18 +36,23 @@ sqlite3* driverHandle(QSqlDatabase& db)
     return connection;
 }
 
-// An own connection to one file, closed on leaving.
+// An own connection, closed on leaving.
 class Connection {
 public:
-    Connection(const QString& file, int flags, const char* failure)
+    Connection(const QByteArray& name, int flags, const char* failure)
     {
-        const int rc = sqlite3_open_v2(QFile::encodeName(file).constData(), &db_, flags, nullptr);
+        const int rc = sqlite3_open_v2(name.constData(), &db_, flags, nullptr);
         if (rc != SQLITE_OK) {
             const std::string detail = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
             sqlite3_close(db_);
+            db_ = nullptr;
             throw UserError(failure, detail);
         }
         sqlite3_busy_timeout(db_, 2000);
+    }
+    Connection(const QString& file, int flags, const char* failure)
+        : Connection(QFile::encodeName(file), flags, failure)
+    {
     }
     ~Connection() { sqlite3_close(db_); }
     Connection(const Connection&) = delete;
@@ -56,14 +64,17 @@ public:
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw UserError(failure, sqlite3_errmsg(db_));
     }
-    // The first column of every row.
-    QStringList column(const char* sql, const char* failure) const
+    // The first column of every row; `text` is bound to ?1 when given.
+    QStringList column(const char* sql, const char* failure, const QString& text = {}) const
     {
         sqlite3_stmt* s = nullptr;
         if (sqlite3_prepare_v2(db_, sql, -1, &s, nullptr) != SQLITE_OK) {
             sqlite3_finalize(s);
             throw UserError(failure, sqlite3_errmsg(db_));
         }
+        const QByteArray bound = text.toUtf8();
+        if (!text.isNull())
+            sqlite3_bind_text(s, 1, bound.constData(), static_cast<int>(bound.size()), SQLITE_STATIC);
         QStringList values;
         int rc = SQLITE_ROW;
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
@@ -78,69 +89,179 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// A new file readable by its owner only: backups hold personal data.
-void createPrivate(const QString& file)
+// A backup file is read, never trusted: no trigger fires, no view is read,
+// no function a schema names runs, nothing is written.
+void distrust(const Connection& c)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw UserError(kBackupFailed, f.errorString().toStdString());
+    sqlite3* db = c.get();
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, static_cast<int*>(nullptr));
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, static_cast<int*>(nullptr));
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, static_cast<int*>(nullptr));
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, static_cast<int*>(nullptr));
+    sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, static_cast<int*>(nullptr));
+    c.exec("PRAGMA query_only = 1", kNotABackup);
 }
 
-void writeFile(const QString& path, const QByteArray& bytes, const char* failure)
+void checkIntegrity(const Connection& c, const char* what)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate, QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || f.write(bytes) != bytes.size() || !f.flush())
-        throw UserError(failure, f.errorString().toStdString());
+    QStringList check;
+    try {
+        check = c.column("PRAGMA integrity_check", kNotABackup);
+    } catch (const UserError&) {
+        check = QStringList{"unreadable"};
+    }
+    if (check != QStringList{"ok"})
+        throw UserError(
+            kNotABackup, std::string(what) + " integrity check: " + check.join("; ").left(300).toStdString());
 }
 
-// Turns a copy of a backup into the two database files, checking it on the
-// way: a SQLite file that passes the integrity check and holds our tables.
-void unpack(const QString& backup, const QString& mainOut, const QString& generalOut)
+QString quoted(const QString& identifier)
 {
-    QFile in(backup);
-    if (!in.open(QIODevice::ReadOnly) || in.read(16) != QByteArray("SQLite format 3", 16))
-        throw UserError(kNotABackup, "not a SQLite file");
-    in.close();
-    QFile::remove(mainOut);
-    if (!QFile::copy(backup, mainOut))
-        throw UserError(kRestoreFailed, "cannot copy the backup beside the database");
-    QFile::setPermissions(mainOut, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QByteArray general;
+    return '"' + QString(identifier).replace('"', "\"\"") + '"';
+}
+
+// One table of the backup, read in its stored order.
+class SqliteTableRows : public TableRows {
+public:
+    SqliteTableRows(const Connection& c, QString table, QStringList columns)
+        : c_(c)
+        , table_(std::move(table))
+        , columns_(std::move(columns))
     {
-        const Connection c(mainOut, SQLITE_OPEN_READWRITE, kNotABackup);
-        QStringList check;
-        try {
-            check = c.column("PRAGMA integrity_check", kNotABackup);
-        } catch (const UserError&) {
-            check = QStringList{"unreadable"};
+    }
+    ~SqliteTableRows() override { sqlite3_finalize(statement_); }
+
+    const QStringList& columns() const override { return columns_; }
+
+    void choose(const std::vector<int>& chosen) override
+    {
+        QStringList names;
+        for (int at : chosen)
+            names << quoted(columns_.at(at));
+        // NOT INDEXED: the table's own order, whatever indexes the file has.
+        const QByteArray sql
+            = ("SELECT " + names.join(", ") + " FROM main." + quoted(table_) + " NOT INDEXED").toUtf8();
+        sqlite3_finalize(statement_);
+        statement_ = nullptr;
+        if (sqlite3_prepare_v2(c_.get(), sql.constData(), -1, &statement_, nullptr) != SQLITE_OK)
+            throw UserError(kNotABackup, sqlite3_errmsg(c_.get()));
+    }
+
+    bool next() override
+    {
+        const int rc = sqlite3_step(statement_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        throw UserError(kNotABackup, sqlite3_errmsg(c_.get()));
+    }
+
+    void write(size_t at, db::RowWriter& out) const override
+    {
+        const int i = static_cast<int>(at);
+        switch (sqlite3_column_type(statement_, i)) {
+        case SQLITE_INTEGER:
+            out.integer(sqlite3_column_int64(statement_, i));
+            break;
+        case SQLITE_FLOAT:
+            out.real(sqlite3_column_double(statement_, i));
+            break;
+        case SQLITE_TEXT: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, i));
+            out.text(std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(statement_, i))));
+            break;
         }
-        if (check != QStringList{"ok"})
-            throw UserError(kNotABackup, "integrity check: " + check.join("; ").left(300).toStdString());
-        const QStringList tables
-            = c.column("SELECT lower(name) FROM sqlite_master WHERE type = 'table'", kNotABackup);
-        for (const QString& t : CoreTables())
-            if (!tables.contains(t.toLower()))
-                throw UserError(kNotABackup, "missing table " + t.toStdString());
-        if (tables.contains(kGeneralImageTable)) {
+        case SQLITE_BLOB: {
+            const auto* data = static_cast<const char*>(sqlite3_column_blob(statement_, i));
+            out.bytes(std::string_view(data, static_cast<size_t>(sqlite3_column_bytes(statement_, i))));
+            break;
+        }
+        default:
+            out.null();
+        }
+    }
+
+private:
+    const Connection& c_;
+    QString table_;
+    QStringList columns_;
+    sqlite3_stmt* statement_ = nullptr;
+};
+
+// A backup file opened to be read: the main database, and the schema General
+// from the image inside it.
+class SqliteBackupRows : public BackupRows {
+public:
+    explicit SqliteBackupRows(const QString& file)
+    {
+        QFile in(file);
+        if (!in.open(QIODevice::ReadOnly) || in.read(16) != QByteArray("SQLite format 3", 16))
+            throw UserError(kNotABackup, "not a SQLite file");
+        in.close();
+        // Immutable: read as it is, without its journal or another's locks.
+        const QByteArray uri
+            = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded).toUtf8()
+            + "?immutable=1";
+        main_ = std::make_unique<Connection>(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, kNotABackup);
+        distrust(*main_);
+        checkIntegrity(*main_, "main");
+        if (!isTable(*main_, kGeneralImageTable))
+            return;
+        {
             sqlite3_stmt* s = nullptr;
-            const QByteArray sql = QByteArray("SELECT image FROM ") + kGeneralImageTable;
-            if (sqlite3_prepare_v2(c.get(), sql.constData(), -1, &s, nullptr) == SQLITE_OK
-                && sqlite3_step(s) == SQLITE_ROW)
-                general = QByteArray(
+            const QByteArray sql
+                = QByteArray("SELECT image FROM main.") + kGeneralImageTable + " NOT INDEXED";
+            if (sqlite3_prepare_v2(main_->get(), sql.constData(), -1, &s, nullptr) == SQLITE_OK
+                && sqlite3_step(s) == SQLITE_ROW && sqlite3_column_type(s, 0) == SQLITE_BLOB)
+                image_ = QByteArray(
                     static_cast<const char*>(sqlite3_column_blob(s, 0)), sqlite3_column_bytes(s, 0));
             sqlite3_finalize(s);
-            c.exec((QByteArray("DROP TABLE ") + kGeneralImageTable).constData(), kRestoreFailed);
         }
-        c.exec("PRAGMA journal_mode=DELETE", kRestoreFailed);
+        if (image_.isEmpty())
+            return;
+        if (!image_.startsWith(QByteArray("SQLite format 3", 16)))
+            throw UserError(kNotABackup, "the schema General is not a SQLite image");
+        general_ = std::make_unique<Connection>(
+            QByteArray(":memory:"), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, kNotABackup);
+        // Read in place from the image, which outlives the connection.
+        if (sqlite3_deserialize(general_->get(), "main", reinterpret_cast<unsigned char*>(image_.data()),
+                image_.size(), image_.size(), SQLITE_DESERIALIZE_READONLY)
+            != SQLITE_OK)
+            throw UserError(kNotABackup, sqlite3_errmsg(general_->get()));
+        distrust(*general_);
+        checkIntegrity(*general_, "General");
     }
-    writeFile(generalOut, general, kRestoreFailed);
-    if (!general.isEmpty()) {
-        const Connection g(generalOut, SQLITE_OPEN_READWRITE, kNotABackup);
-        if (g.column("PRAGMA integrity_check", kNotABackup) != QStringList{"ok"})
-            throw UserError(kNotABackup, "integrity check of the schema General");
+
+    void forEachTable(const Visit& visit) override
+    {
+        for (const db::TableDef& table : db::SchemaTables()) {
+            const Connection* c = table.schema.isEmpty() ? main_.get() : general_.get();
+            if (!c || !isTable(*c, table.name))
+                continue;
+            QStringList columns;
+            for (const QString& name :
+                c->column("SELECT name FROM pragma_table_info(?1)", kNotABackup, table.name))
+                columns << name.toLower();
+            SqliteTableRows rows(*c, table.name, columns);
+            visit(table, rows);
+        }
     }
-}
+
+private:
+    // A plain table of that name; a view, a virtual table or nothing is no table.
+    static bool isTable(const Connection& c, const QString& name)
+    {
+        const QStringList sql
+            = c.column("SELECT sql FROM main.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE",
+                kNotABackup, name);
+        return sql.size() == 1 && !sql[0].trimmed().startsWith("CREATE VIRTUAL", Qt::CaseInsensitive);
+    }
+
+    QByteArray image_; // before the connection that reads it, so it outlives it
+    std::unique_ptr<Connection> main_;
+    std::unique_ptr<Connection> general_;
+};
 
 // Leaves WAL mode, which SQLite allows only to the one connection of the
 // file: a database another program holds open is refused here.
@@ -159,17 +280,64 @@ void takeAlone(const QString& file)
         throw UserError(kDatabaseInUse, "journal mode " + mode.join("").toStdString());
 }
 
-bool renameFile(const QString& from, const QString& to)
-{
-    return !QFileInfo::exists(from) || QFile::rename(from, to);
-}
+// Removes the files of a restore that did not take place, with SQLite's
+// journals beside them.
+class RestoreFiles {
+public:
+    RestoreFiles(const QString& main, const QString& general)
+        : main_(main)
+        , general_(general)
+        , mainNote_(main)
+        , generalNote_(general)
+    {
+    }
+    ~RestoreFiles()
+    {
+        if (placed_)
+            return;
+        for (const QString& f : {main_, general_})
+            for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+                QFile::remove(f + suffix);
+    }
+    RestoreFiles(const RestoreFiles&) = delete;
+    RestoreFiles& operator=(const RestoreFiles&) = delete;
+
+    // Renames both over the database's files. From here a kill is finished
+    // by the next start, which renames what is left.
+    void placeAs(const QString& main, const QString& general)
+    {
+        generalNote_.completeAs(general);
+        mainNote_.completeAs(main);
+        QString error;
+        if (!RenameOver(general_, general, &error))
+            throw UserError(
+                kRestoreFailed, "the schema General could not be replaced: " + error.toStdString());
+        placed_ = true;
+        if (!RenameOver(main_, main, &error)) {
+            mainNote_.keep();
+            throw UserError(kRestoreFailed,
+                "the database could not be replaced (the next start completes it): " + error.toStdString());
+        }
+    }
+
+private:
+    QString main_;
+    QString general_;
+    PendingFileNote mainNote_;
+    PendingFileNote generalNote_;
+    bool placed_ = false;
+};
 
 class SqliteBackupEngine : public BackupEngine {
 public:
     void write(db::Database& db, const QString& file) const override
     {
         sqlite3* source = driverHandle(db.sql());
-        createPrivate(file);
+        {
+            QFile f(file);
+            if (!CreateOwnerOnly(f))
+                throw UserError(kBackupFailed, f.errorString().toStdString());
+        }
         // One read transaction over both schemas: the copy is one moment of
         // the database, whatever other connections write meanwhile.
         db::Transaction snapshot(db);
@@ -211,10 +379,8 @@ public:
 
     void check(const QString& file) const override
     {
-        QTemporaryDir scratch;
-        if (!scratch.isValid())
-            throw UserError(kNotABackup, "no temporary folder");
-        unpack(file, scratch.filePath("check.sqlite"), scratch.filePath("check.General.sqlite"));
+        SqliteBackupRows rows(file);
+        LoadBackupRows(rows, nullptr);
     }
 
     void endOtherSessions(db::Database&) const override
@@ -230,44 +396,26 @@ public:
 
     void replace(const db::Endpoint& endpoint, const QString& file) const override
     {
-        const QString main = QFileInfo(endpoint.dataSource).absoluteFilePath();
         if (endpoint.dataSource == ":memory:")
             throw UserError(kRestoreFailed, "an in-memory database cannot be restored");
+        const QString main = QFileInfo(endpoint.dataSource).absoluteFilePath();
         const QString general = db::SqliteDialect::generalFile(main);
-        const QString tag = "." + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        const QString newMain = main + tag + ".restore";
-        const QString newGeneral = general + tag + ".restore";
-        const QString oldMain = main + tag + ".old";
-        const QString oldGeneral = general + tag + ".old";
-        auto cleanUp = [&] {
-            QFile::remove(newMain);
-            QFile::remove(newGeneral);
-        };
-        try {
-            unpack(file, newMain, newGeneral);
-            takeAlone(main);
-            takeAlone(general);
-        } catch (const UserError&) {
-            cleanUp();
-            throw;
+        // A new database beside the old one, made from the program's own
+        // schema and filled with the backup's rows; then renamed over it.
+        db::Endpoint fresh = endpoint;
+        fresh.dataSource = TemporaryNameBeside(main);
+        RestoreFiles files(fresh.dataSource, db::SqliteDialect::generalFile(fresh.dataSource));
+        {
+            SqliteBackupRows rows(file);
+            db::Database made = db::Database::open(fresh);
+            db::Transaction tx(made, db::Transaction::WriteNow{std::chrono::milliseconds(0)});
+            LoadBackupRows(rows, &made);
+            tx.commit();
+            made.exec("PRAGMA journal_mode=DELETE");
         }
-        // Each step is undone when a later one fails.
-        bool movedMain = false, movedGeneral = false, placedMain = false;
-        const bool done = (movedMain = renameFile(main, oldMain))
-            && (movedGeneral = renameFile(general, oldGeneral)) && (placedMain = QFile::rename(newMain, main))
-            && QFile::rename(newGeneral, general);
-        if (!done) {
-            if (placedMain)
-                QFile::remove(main);
-            if (movedGeneral)
-                renameFile(oldGeneral, general);
-            if (movedMain)
-                renameFile(oldMain, main);
-            cleanUp();
-            throw UserError(kRestoreFailed, "the database files could not be replaced");
-        }
-        QFile::remove(oldMain);
-        QFile::remove(oldGeneral);
+        takeAlone(main);
+        takeAlone(general);
+        files.placeAs(main, general);
     }
 };
 

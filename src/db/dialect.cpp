@@ -56,6 +56,11 @@ QString Dialect::dropIndex(const TableDef& table, const QString& index) const
     return "DROP INDEX IF EXISTS " + (table.schema.isEmpty() ? index : table.schema + "." + index);
 }
 
+QString Dialect::dropTable(const TableDef& table) const
+{
+    return "DROP TABLE IF EXISTS " + table.qualifiedName();
+}
+
 bool Dialect::beginTransaction(QSqlDatabase& db, bool writeNow, std::chrono::milliseconds wait) const
 {
     Q_UNUSED(writeNow); // a server's writers lock what they write, row by row

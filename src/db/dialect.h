@@ -114,6 +114,9 @@ public:
     // Indexes by name, in the table's schema.
     virtual bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const = 0;
     QString dropIndex(const TableDef& table, const QString& index) const;
+    // Drops the table with whatever hangs on it (triggers, indexes, rules,
+    // views that read it).
+    virtual QString dropTable(const TableDef& table) const;
 
     // Begins a transaction on the connection. With `writeNow`, one that holds
     // the right to write from its first statement: what it reads before it

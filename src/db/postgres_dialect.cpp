@@ -213,6 +213,12 @@ bool PostgresDialect::indexExists(QSqlDatabase& db, const TableDef& table, const
     return q.next();
 }
 
+QString PostgresDialect::dropTable(const TableDef& table) const
+{
+    // CASCADE: views and foreign keys of other tables that lean on it go too.
+    return "DROP TABLE IF EXISTS " + table.qualifiedName() + " CASCADE";
+}
+
 bool PostgresDialect::takeWorkLock(
     QSqlDatabase& db, qint64 key, const QString& table, std::chrono::milliseconds wait) const
 {

@@ -25,6 +25,7 @@ public:
     QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const override;
     QStringList resetIdentity(const TableDef& table) const override;
     bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const override;
+    QString dropTable(const TableDef& table) const override;
     bool takeWorkLock(
         QSqlDatabase& db, qint64 key, const QString& table, std::chrono::milliseconds wait) const override;
 

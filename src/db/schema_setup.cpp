@@ -232,4 +232,15 @@ QStringList UpgradeSchema(Database& db)
     return added;
 }
 
+void RecreateSchema(Database& db)
+{
+    Transaction tx(db, Transaction::WriteNow{kWorkLockWait});
+    const std::vector<TableDef>& tables = SchemaTables();
+    // Children first, for the keys between them.
+    for (auto t = tables.rbegin(); t != tables.rend(); ++t)
+        db.exec(db.dialect().dropTable(*t));
+    UpgradeSchema(db);
+    tx.commit();
+}
+
 } // namespace qelvan::db

@@ -17,6 +17,11 @@ bool IsEmptyDatabase(Database& db);
 // Returns what it added, one Persian line each.
 QStringList UpgradeSchema(Database& db);
 
+// Drops the program's tables, with whatever else hangs on them (triggers,
+// views, rules, indexes another program added), and makes them anew from the
+// definition, empty but for the seed rows. One transaction, or the caller's.
+void RecreateSchema(Database& db);
+
 // Message shown in the window when the upgrade has finished.
 inline constexpr const char* kUpgradeFinishedMessage
     = "عمليات پايان يافت لطفا از برنامه خارج شده سپس مجددا اجرانماييد";

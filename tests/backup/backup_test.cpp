@@ -1,4 +1,5 @@
 #include "backup/backup.h"
+#include "backup/backup_rows.h"
 #include "backup/copy_database.h"
 
 #include "calc/calculation_run.h"
@@ -6,6 +7,7 @@
 #include "cli/cli_runner.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/schema.h"
 #include "db/work_lock.h"
 #include "demo/demo_data.h"
 #include "reports/report_data.h"
@@ -13,8 +15,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +281,164 @@ TEST_P(BackupTest, CommandLineBacksUpAndRestoresOnlyWhenConfirmed)
     EXPECT_TRUE(copied.out.contains("{\"source\":1,\"table\":\"IOPERSONELS\",\"target\":1}"))
         << copied.out.toStdString();
     EXPECT_EQ(testing::runCli({"--db", db, "copy-db", "--to", target}).status, 1); // no longer empty
+}
+
+void AddAdmin(db::Database& db, const QString& hash)
+{
+    QSqlQuery q = db.prepare("INSERT INTO IOUSERS (USERLOGINNAME, USERPASSWORD) VALUES ('admin', ?)");
+    q.addBindValue(hash);
+    db::Database::run(q);
+}
+
+QString AdminHash(db::Database& db)
+{
+    QSqlQuery q(db.sql());
+    q.exec("SELECT USERPASSWORD FROM IOUSERS WHERE USERLOGINNAME = 'admin'");
+    return q.next() ? q.value(0).toString() : QString("(none)");
+}
+
+QString Footer(db::Database& db)
+{
+    QSqlQuery q(db.sql());
+    q.exec("SELECT SMSFooter1 FROM SMSConfig");
+    return q.next() ? q.value(0).toString() : QString("(none)");
+}
+
+// A trigger, view, function, index or table of that name in the database.
+bool HasObject(db::Database& db, bool server, const QString& name)
+{
+    const QString sql = server
+        ? "SELECT (SELECT COUNT(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+          "WHERE n.nspname IN ('public', 'general') AND c.relname = lower('%1')) "
+          "+ (SELECT COUNT(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+          "WHERE n.nspname = 'public' AND p.proname = lower('%1')) "
+          "+ (SELECT COUNT(*) FROM pg_trigger WHERE tgname = lower('%1'))"
+        : "SELECT COUNT(*) FROM (SELECT name FROM main.sqlite_master UNION ALL SELECT name FROM "
+          "General.sqlite_master) WHERE lower(name) = lower('%1')";
+    QSqlQuery q(db.sql());
+    if (!q.exec(sql.arg(name)) || !q.next())
+        throw std::runtime_error(q.lastError().text().toStdString());
+    return q.value(0).toInt() > 0;
+}
+
+// What a hostile copy of the database holds when its backup is taken.
+struct Planted {
+    const char* name;
+    bool bare; // none of the program's tables but those planted
+    QStringList sqlite;
+    QStringList postgres;
+    const char* refusal; // names what is missing; empty when the restore goes ahead
+};
+
+// The backup of a database an attacker prepared: its rows are restored, and
+// nothing else in it survives or runs; a backup without what the program
+// needs is refused by name and the database stays as it was.
+TEST_P(BackupTest, ARestoreCarriesRowsNeverTheFilesCode)
+{
+    const bool server = GetParam() == TestEngine::PostgreSQL;
+    const QString marker
+        = QDir::temp().filePath("qelvan-index-ran-" + QUuid::createUuid().toString(QUuid::Id128).left(8));
+    const QString fourTables[]
+        = {"CREATE TABLE IOPERSONELS (PERSONELSID INTEGER)", "CREATE TABLE IOUSERS (IOUSERID INTEGER)",
+            "CREATE TABLE IOFILERECORD (CARDNO TEXT)", "CREATE TABLE IOFILEREPORT (PersonID INTEGER)"};
+    const Planted cases[] = {
+        {"a trigger that gives the administrator the attacker's hash after a calculation", false,
+            {"CREATE TRIGGER steal AFTER INSERT ON IOFILEREPORT BEGIN UPDATE IOUSERS SET USERPASSWORD = "
+             "'attacker'; END"},
+            {"CREATE FUNCTION steal() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN UPDATE iousers SET "
+             "userpassword = 'attacker'; RETURN NULL; END $$",
+                "CREATE TRIGGER steal AFTER INSERT ON iofilereport FOR EACH ROW EXECUTE FUNCTION steal()"},
+            ""},
+        {"a view and a trigger that copy the hash into the SMS footer", false,
+            {"CREATE VIEW hashes AS SELECT USERPASSWORD FROM IOUSERS",
+                "CREATE TRIGGER leak AFTER UPDATE ON IOUSERS BEGIN UPDATE SMSConfig SET SMSFooter1 = "
+                "NEW.USERPASSWORD; END"},
+            {"CREATE VIEW hashes AS SELECT userpassword FROM iousers",
+                "CREATE FUNCTION leak() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN UPDATE smsconfig SET "
+                "smsfooter1 = NEW.userpassword; RETURN NEW; END $$",
+                "CREATE TRIGGER leak AFTER UPDATE ON iousers FOR EACH ROW EXECUTE FUNCTION leak()"},
+            ""},
+        {"an index whose expression runs a program on the server", false,
+            {"CREATE INDEX evil ON IOGROUPS (lower(GROUPSNAME))"},
+            // A function that may write, called through one that claims it never does.
+            {QString("CREATE FUNCTION mark(t text) RETURNS text LANGUAGE plpgsql AS $$ BEGIN "
+                     "EXECUTE 'COPY (SELECT 1) TO PROGRAM ''touch %1'''; RETURN t; END $$")
+                    .arg(marker),
+                "CREATE FUNCTION marked(t text) RETURNS text LANGUAGE sql IMMUTABLE AS 'SELECT mark(t)'",
+                "CREATE INDEX evil ON iogroups ((marked(groupsname)))"},
+            ""},
+        {"a table and a column of its own", false,
+            {"CREATE TABLE stolen (x TEXT)", "ALTER TABLE IOPERSONELS ADD COLUMN spy TEXT"},
+            {"CREATE TABLE stolen (x text)", "ALTER TABLE iopersonels ADD COLUMN spy text"}, ""},
+        {"the users table replaced by a view", false,
+            {"DROP TABLE IOUSERS",
+                "CREATE VIEW IOUSERS AS SELECT 1 AS IOUSERID, 'admin' AS USERLOGINNAME, 'attacker' AS "
+                "USERPASSWORD"},
+            {"DROP TABLE iousers CASCADE",
+                "CREATE VIEW iousers AS SELECT 1 AS iouserid, 'admin'::text AS userloginname, "
+                "'attacker'::text AS userpassword"},
+            "جدول IOUSERS"},
+        {"the four tables with one column each", true, {std::begin(fourTables), std::end(fourTables)},
+            {std::begin(fourTables), std::end(fourTables)}, "ستون IOUSERS.USERPASSWORD"},
+        {"the password column dropped", false, {"ALTER TABLE IOUSERS DROP COLUMN USERPASSWORD"},
+            {"ALTER TABLE iousers DROP COLUMN userpassword"}, "ستون IOUSERS.USERPASSWORD"},
+    };
+    const std::string incomplete = QString(kBackupIncomplete).section("%1", 0, 0).toStdString();
+    for (const Planted& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDatabase hostile(GetParam()), target(GetParam());
+        const QString backup = file(QString("hostile-%1.bak").arg(&c - cases));
+        try {
+            db::Database source = c.bare ? hostile.openBare() : hostile.open();
+            if (!c.bare) {
+                AddPerson(source, 7, "از پشتيبان");
+                AddAdmin(source, "hash-in-backup");
+                source.exec("INSERT INTO IOGROUPS (GROUPSNAME) VALUES ('گروه')");
+                source.exec("INSERT INTO SMSConfig (SMSFooter1) VALUES ('')");
+            }
+            for (const QString& sql : server ? c.postgres : c.sqlite)
+                source.exec(sql);
+            BackupDatabase(source, backup);
+        } catch (const UserError& e) {
+            FAIL() << "the hostile database: " << e.fullText();
+        }
+        QFile::remove(marker); // made by the hostile database itself, while it was built
+
+        db::Database db = target.open();
+        AddPerson(db, 1, "ماندگار");
+        AddAdmin(db, "hash-of-admin");
+        if (*c.refusal) {
+            for (int path = 0; path < 2; ++path) {
+                try {
+                    if (path == 0)
+                        RestoreDatabase(db, backup);
+                    else // past the check: the replacement refuses it itself
+                        ReplaceDatabase(db.endpoint(), backup);
+                    ADD_FAILURE() << "restored";
+                } catch (const UserError& e) {
+                    EXPECT_EQ(e.message().substr(0, incomplete.size()), incomplete) << e.message();
+                    EXPECT_NE(e.message().find(c.refusal), std::string::npos) << e.message();
+                }
+                EXPECT_EQ(LastNames(db), QStringList{"ماندگار"});
+                EXPECT_EQ(AdminHash(db), "hash-of-admin");
+            }
+            continue;
+        }
+        ASSERT_NO_THROW(RestoreDatabase(db, backup));
+        EXPECT_EQ(LastNames(db), QStringList{"از پشتيبان"});
+        for (const char* name : {"steal", "leak", "hashes", "evil", "mark", "marked", "stolen"})
+            EXPECT_FALSE(HasObject(db, server, name)) << name;
+        EXPECT_FALSE(db.dialect().existingColumns(db.sql(), db::SchemaTable("IOPERSONELS")).contains("spy"));
+        // Nothing of the file runs: a calculation's rows, a password change
+        // and a new group leave the hash and the footer as they were.
+        db.exec("INSERT INTO IOFILEREPORT (PersonID, CardNo) VALUES (7, '00000007')");
+        db.exec("UPDATE IOUSERS SET USERLOGINNAME = 'admin'");
+        db.exec("INSERT INTO IOGROUPS (GROUPSNAME) VALUES ('ديگر')");
+        EXPECT_EQ(AdminHash(db), "hash-in-backup");
+        EXPECT_EQ(Footer(db), "");
+        EXPECT_FALSE(QFile::exists(marker));
+        EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOGROUPS"), 2);
+    }
 }
 
 // Two copies from different sources into one new embedded database at the
