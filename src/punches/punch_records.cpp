@@ -31,18 +31,6 @@ int floorDiv(int a, int b)
 
 } // namespace
 
-QString PunchModeText(const QVariant& mode)
-{
-    switch (mode.toInt()) {
-    case 1:
-        return "مرخصي";
-    case 2:
-        return "ماموريت";
-    default:
-        return {};
-    }
-}
-
 PunchService::PunchService(db::Database& db, QString from, QString to)
     : TableService(db,
         {"IOFILERECORD", "FILERECORDID", {"CARDNO", "SETIOMODE", "IOMDATE", "IOSDATE", "IOTIME", "IOUPDATET"},
@@ -70,7 +58,7 @@ QList<Record> PunchService::read(const QString& condition, const QVariantList& v
         for (int i = 0; i < 7; ++i)
             r.insert(names[i], q.value(i));
         r.insert("PersonName", (q.value(7).toString() + " " + q.value(8).toString()).trimmed());
-        r.insert("ModeText", PunchModeText(q.value(2)));
+        r.insert("ModeText", QString::fromUtf8(PunchKindText(PunchKindOf(q.value(2).toInt()))));
         r.insert("CardText", q.value(1));
         rows << r;
     }
