@@ -24,7 +24,7 @@ PunchStoreOptions ReadPunchStoreOptions(const Arguments& args)
     const QString window = args.value("--dup-window", "00:01");
     const std::optional<int> minutes = punches::ReadDuplicateWindow(window.toStdString());
     if (!minutes)
-        throw UsageError{QString("%1: %2").arg(punches::kWrongDuplicateWindowMessage, window)};
+        throw UsageError{QString(punches::kWrongDuplicateWindowMessage) + ": " + window};
     options.duplicateWindow = *minutes;
     if (args.hasValue("--from") || args.hasValue("--to"))
         options.range = calc::ParsePeriod(args.value("--from"), args.value("--to"));

@@ -308,7 +308,7 @@ void ImportWindow::store()
         return;
     const std::optional<int> window = ReadDuplicateWindow(window_->text().toStdString());
     if (!window) {
-        showMessage(QString("%1: %2").arg(kWrongDuplicateWindowMessage, window_->text()));
+        showMessage(QString(kWrongDuplicateWindowMessage) + ": " + window_->text());
         return;
     }
     // One copy of the rows for the job, shared rather than copied again

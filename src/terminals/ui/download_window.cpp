@@ -246,7 +246,7 @@ void DownloadWindow::store()
     }
     const std::optional<int> window = punches::ReadDuplicateWindow(window_->text().toStdString());
     if (!window) {
-        status_->setText(QString("%1: %2").arg(punches::kWrongDuplicateWindowMessage, window_->text()));
+        status_->setText(QString(punches::kWrongDuplicateWindowMessage) + ": " + window_->text());
         return;
     }
     punches::StoreRequest request;
