@@ -15,8 +15,6 @@ namespace {
 
 using services::Record;
 
-constexpr int kMinutesPerDay = 24 * 60;
-
 bool encodeDate(const QString& text, int32_t& day)
 {
     const auto found = TryJalaliToDayNumber(text.toStdString());
