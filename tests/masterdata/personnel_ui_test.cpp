@@ -471,8 +471,7 @@ private slots:
                 {"1403/07/04", "10:00"}, {"1403/07/04", "14:00"}};
         for (const auto& [date, time] : punched) {
             const int hour = QString(time).left(2).toInt();
-            request.rows.push_back(punches::LogPunch{
-                "00001001", DayNumberToDateTime(JalaliToDayNumber(date)) + hour / 24.0, date, time, 0, 0});
+            request.punches.push_back(punches::Punch{"00001001", JalaliToDayNumber(date), hour * 60, 0, punches::PunchKind::Punch, 0});
         }
         const std::atomic<bool> never{false};
         QCOMPARE(punches::StorePunches(*db_, request, never).stored, 8);

@@ -325,6 +325,15 @@ private slots:
         w.fromBox()->setText("1402/02/17");
         QCOMPARE(w.shownRows(), 4);
 
+        // A duplicate window that is no time is refused, not taken for 0.
+        QSignalSpy shown(&w, &ImportWindow::messageShown);
+        w.duplicateWindow()->setText("24:00");
+        w.store();
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(shown.last().at(0).toString().startsWith(kWrongDuplicateWindowMessage));
+        QVERIFY(!w.busy());
+        w.duplicateWindow()->setText("00:01");
+
         QSignalSpy stored(&w, &ImportWindow::stored);
         w.store();
         QVERIFY(stored.wait(kWait));

@@ -141,6 +141,10 @@ private slots:
         download->downloadNew();
         QVERIFY(finished.wait(kWait));
         QCOMPARE(download->rowCount(), 40);
+        const QAbstractItemModel* grid = download->grid()->model();
+        QCOMPARE(grid->rowCount(), 40);
+        QCOMPARE(grid->headerData(3, Qt::Horizontal).toString(), QString("نوع"));
+        QCOMPARE(grid->index(0, 0).data().toString().size(), 8); // the card, padded
         download->store();
         QVERIFY(finished.wait(kWait));
         QCOMPARE(download->lastStore().stored, 40);
