@@ -27,8 +27,7 @@ QString shown(const std::optional<Money>& amount)
 
 const reports::ReportKind& SlipReportKind()
 {
-    static const reports::ReportKind kind{
-        "FishH", "فيش حقوقي", "FishH", false, reports::ReportSource::DailyRows, "", LoadSlipReport};
+    static const reports::ReportKind kind{"FishH", "فيش حقوقي", "FishH", false, LoadSlipReport};
     return kind;
 }
 
