@@ -35,8 +35,7 @@ QVariant inWords(Money amount)
     return (payable < 0 ? "منفي " + words : words) + " ريال";
 }
 
-template <typename Row>
-QVariantMap fieldsOf(const QList<SlipColumn<Row>>& columns, const Row& row)
+template <typename Row> QVariantMap fieldsOf(const QList<SlipColumn<Row>>& columns, const Row& row)
 {
     QVariantMap fields;
     for (const SlipColumn<Row>& c : columns)

@@ -20,8 +20,7 @@ const reports::ReportKind& SlipReportKind();
 
 // One column of a slip dataset: the name templates bind to, its value in a
 // row, and the rule its value is shown by.
-template <typename Row>
-struct SlipColumn {
+template <typename Row> struct SlipColumn {
     const char* name;
     QVariant (*value)(const Row& row);
     reports::TextRule rule = reports::TextRule::Plain;

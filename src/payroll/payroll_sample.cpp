@@ -30,9 +30,10 @@ void AddSamplePayroll(db::Database& db)
     const QVariant food = item("بن کارگري", ItemType::Addition, "");
     const QVariant insurance = item("بيمه", ItemType::Deduction, "سهم کارمند");
     CoefficientService coefficients(db);
-    for (const auto& [name, type, percent] :
-        {std::tuple{"بيمه سهم کارفرما", ItemType::Addition, "23"}, std::tuple{"ماليات", ItemType::Deduction, "7"}}) {
-        Record r{{"Name", name}, {"Type", StoredCode(type)}, {"FHEzafatKosorId", insurance}, {"Darsad", percent}};
+    for (const auto& [name, type, percent] : {std::tuple{"بيمه سهم کارفرما", ItemType::Addition, "23"},
+             std::tuple{"ماليات", ItemType::Deduction, "7"}}) {
+        Record r{
+            {"Name", name}, {"Type", StoredCode(type)}, {"FHEzafatKosorId", insurance}, {"Darsad", percent}};
         coefficients.save(r, true);
     }
     AmountService amounts(db);
@@ -42,7 +43,8 @@ void AddSamplePayroll(db::Database& db)
     for (const int person : persons) {
         amounts.setPerson(person);
         const auto amount = [&amounts](const QVariant& item, const QString& mablagh, Proportion proportion) {
-            Record r{{"FHEzafatKosorId", item}, {"Mablagh", mablagh}, {"NesbatKarkard", StoredCode(proportion)}};
+            Record r{
+                {"FHEzafatKosorId", item}, {"Mablagh", mablagh}, {"NesbatKarkard", StoredCode(proportion)}};
             amounts.save(r, true);
         };
         amount(base, QString::number(1'200'000 + 50'000 * n), Proportion::PerDayWorked);
@@ -51,9 +53,8 @@ void AddSamplePayroll(db::Database& db)
         amount(insurance, QString::number(2'500'000 + 100'000 * n), Proportion::Fixed);
         if (n == 0) {
             own.setPerson(person);
-            Record r{
-                {"Name", "پاداش ويژه"}, {"Type", StoredCode(ItemType::Addition)}, {"FHEzafatKosorId", base},
-                {"Darsad", "10"}};
+            Record r{{"Name", "پاداش ويژه"}, {"Type", StoredCode(ItemType::Addition)},
+                {"FHEzafatKosorId", base}, {"Darsad", "10"}};
             own.save(r, true);
         }
         rates.setPerson(person);

@@ -79,7 +79,8 @@ QList<SlipInput::Coefficient> loadCoefficients(db::Database& db, const calc::Wor
         = runWith(db, "SELECT Name, Type, FHEzafatKosorId, Darsad FROM FHZarib ORDER BY id", {});
     while (general.next())
         all << SlipInput::Coefficient{0, general.value(0).toString(),
-            static_cast<ItemType>(general.value(1).toInt()), general.value(2).toInt(), percentOf(general.value(3))};
+            static_cast<ItemType>(general.value(1).toInt()), general.value(2).toInt(),
+            percentOf(general.value(3))};
     QVariantList values;
     const QString where = personClause(selection, "IOPERSONELSId", values);
     QSqlQuery own = runWith(db,
@@ -157,8 +158,8 @@ QList<SlipInput::Person> loadPersons(db::Database& db, const calc::WorkSelection
         const int id = q.value(0).toInt();
         if (!selection.persons.includes(id))
             continue;
-        persons << SlipInput::Person{id, q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toString(),
-            withPhotos ? q.value(4).toByteArray() : QByteArray()};
+        persons << SlipInput::Person{id, q.value(1).toString().trimmed(), q.value(2).toString(),
+            q.value(3).toString(), withPhotos ? q.value(4).toByteArray() : QByteArray()};
     }
     return persons;
 }

@@ -85,7 +85,7 @@ struct SlipInput {
         QString code;
         QString firstName;
         QString lastName;
-        QByteArray photo;
+        QByteArray photo = {}; // read only when asked for
     };
     struct Item {
         QString name;
@@ -106,10 +106,10 @@ struct SlipInput {
     };
     // Per minute; a missing rate is 0.
     struct Rates {
-        Money overtime;
-        Money holiday;
-        Money shortfall;
-        Money mission;
+        Money overtime = {};
+        Money holiday = {};
+        Money shortfall = {};
+        Money mission = {};
         int rows = 1; // stored rows of the person; more than one stops the slips
     };
     // Minutes of the period; no row is no work.

@@ -153,12 +153,13 @@ void addPersonSums(db::Database& db, ReportData& data, const QString& master, co
 // `minutesColumn`) as `dataset`, with frxDBReportSum following the person.
 ReportLoader dayRows(const char* dataset, const char* minutesColumn = nullptr)
 {
-    return [dataset, minutesColumn](db::Database& db, const calc::WorkSelection& selection, ReportData& data) {
-        const bool some = minutesColumn != nullptr;
-        data.add(dailyRows(
-            db, dataset, selection, some ? db.dialect().minutesOf(minutesColumn) + " > 0" : QString(), some));
-        addPersonSums(db, data, dataset, selection.days);
-    };
+    return
+        [dataset, minutesColumn](db::Database& db, const calc::WorkSelection& selection, ReportData& data) {
+            const bool some = minutesColumn != nullptr;
+            data.add(dailyRows(db, dataset, selection,
+                some ? db.dialect().minutesOf(minutesColumn) + " > 0" : QString(), some));
+            addPersonSums(db, data, dataset, selection.days);
+        };
 }
 
 void personTotals(db::Database& db, const calc::WorkSelection& selection, ReportData& data)
@@ -329,13 +330,16 @@ const QList<ReportKind>& ReportKinds()
         {"IOHazerin-absent", "غايبين", "IOHazerin", false, dayList(DayList::Absent), "گزارش غائبين", true},
         {"IOHazerin-late", "تاخيرها", "IOHazerin", false, dayList(DayList::Late), "گزارش تاخيرها", true},
         {"IODailyKarkard", "گزارش روزانه", "IODailyKarkard", false, dayRows("frxDBRepIOFileReport")},
-        {"IODailyKarkard2", "گزارش روزانه (مدرسه)", "IODailyKarkard2", false, dayRows("frxDBRepIOFileReport")},
+        {"IODailyKarkard2", "گزارش روزانه (مدرسه)", "IODailyKarkard2", false,
+            dayRows("frxDBRepIOFileReport")},
         {"IOPersonTraffic", "گزارش تردد به تفکيک پرسنل", "IOPersonTraffic", false, traffic},
         {"IOPersonMorkhasi", "گزارش مرخصي", "IOPersonMorkhasi", false, dayRows("frxDBMorkhasi", "Morakhasi")},
-        {"IOPersonMamoriat", "گزارش ماموريت", "IOPersonMamoriat", false, dayRows("frxDBMamoriat", "Mamoryat")},
+        {"IOPersonMamoriat", "گزارش ماموريت", "IOPersonMamoriat", false,
+            dayRows("frxDBMamoriat", "Mamoryat")},
         {"hourly-total", "گزارش ليست کلي ساعتي", "hourly-total", true, hourlyTotal},
         {"hourly-detail", "گزارش ليست جزئي ساعتي", "hourly-detail", true, hourlyDetail(false)},
-        {"hourly-consecutive", "گزارش ليست جزئي ساعتي متوالي", "hourly-consecutive", true, hourlyDetail(false)},
+        {"hourly-consecutive", "گزارش ليست جزئي ساعتي متوالي", "hourly-consecutive", true,
+            hourlyDetail(false)},
         {"hourly-limited", "گزارش ليست جزئي ساعتي محدود", "hourly-limited", true, hourlyDetail(true)},
         {"presence-status", "گزارش وضعيت حضور", "presence-status", true, presenceStatus},
         {"leave-detail", "ليست ريز مرخصي ها", "leave-detail", true, leaveReport(LeaveReport::Detail)},
@@ -343,12 +347,14 @@ const QList<ReportKind>& ReportKinds()
         {"leave-complete", "گزارش کامل مرخصي ها", "leave-complete", true, leaveReport(LeaveReport::Complete)},
         {"leave-monthly", "خلاصه ليست ماهانه مرخصي ها", "leave-monthly", true,
             leaveReport(LeaveReport::Monthly)},
-        {"leave-yearly", "خلاصه ليست سالانه مرخصي ها", "leave-yearly", true, leaveReport(LeaveReport::Yearly)},
+        {"leave-yearly", "خلاصه ليست سالانه مرخصي ها", "leave-yearly", true,
+            leaveReport(LeaveReport::Yearly)},
         {"leave-balance", "وضعيت کلي باقيمانده مرخصي ", "leave-balance", true,
             leaveReport(LeaveReport::Balance)},
         {"leave-settlement", "گزارش تسويه مرخصي", "leave-settlement", true,
             leaveReport(LeaveReport::Settlement)},
-        {"mission-detail", "ليست ريز ماموريت", "mission-detail", true, leaveReport(LeaveReport::MissionDetail)},
+        {"mission-detail", "ليست ريز ماموريت", "mission-detail", true,
+            leaveReport(LeaveReport::MissionDetail)},
     };
     return all;
 }

@@ -95,7 +95,8 @@ private slots:
         // Choosing another person saves the row under the person it was begun for.
         QVERIFY(w.choosePerson(rowOfPerson(w, 2)));
         QCOMPARE(db_.value("SELECT IOPERSONELSId FROM FHEzafatMablagh").toInt(), 1);
-        QCOMPARE(db_.value("SELECT NesbatKarkard FROM FHEzafatMablagh").toInt(), StoredCode(Proportion::PerDayWorked));
+        QCOMPARE(db_.value("SELECT NesbatKarkard FROM FHEzafatMablagh").toInt(),
+            StoredCode(Proportion::PerDayWorked));
         QCOMPARE(rows.rowCount(), 0);
 
         QVERIFY(w.choosePerson(rowOfPerson(w, 1)));

@@ -69,8 +69,8 @@ TEST(SlipPricing, AnAmountFollowsTheAttendanceByItsProportion)
         {"per day worked", ItemType::Addition, Proportion::PerDayWorked, "100000",
             {.working = 22 * 480, .daysWorked = 22}, "2200000"},
         {"per day, no work", ItemType::Addition, Proportion::PerDayWorked, "100000", {}, "0"},
-        {"per hour: the minutes multiplied before the division", ItemType::Addition, Proportion::PerHourWorked,
-            "50000", {.working = 9630, .daysWorked = 20}, "8025000"},
+        {"per hour: the minutes multiplied before the division", ItemType::Addition,
+            Proportion::PerHourWorked, "50000", {.working = 9630, .daysWorked = 20}, "8025000"},
         {"per hour of a deduction", ItemType::Deduction, Proportion::PerHourWorked, "600", {.working = 90},
             "900"},
         {"per hour, rounded to the ten-thousandth", ItemType::Addition, Proportion::PerHourWorked,
@@ -134,9 +134,9 @@ TEST(SlipPricing, CoefficientsShareTheirItemsAmountAndItsProportion)
     // Amounts, then everyone's coefficients, then one's own; a share of a
     // daily amount is daily too.
     EXPECT_THAT(linesOf(data, 1),
-        ::testing::ElementsAre("بيمه -1,000,000.0000 1,000,000.0000", "حقوق پايه +100,000.0000 2,200,000.0000",
-            "سهم کارفرما +70,000.0000 70,000.0000", "ماليات -70,000.0000 70,000.0000",
-            "پاداش ويژه +10,000.0000 220,000.0000"));
+        ::testing::ElementsAre("بيمه -1,000,000.0000 1,000,000.0000",
+            "حقوق پايه +100,000.0000 2,200,000.0000", "سهم کارفرما +70,000.0000 70,000.0000",
+            "ماليات -70,000.0000 70,000.0000", "پاداش ويژه +10,000.0000 220,000.0000"));
     // No insurance amount, so no share of it.
     EXPECT_THAT(linesOf(data, 2), ::testing::ElementsAre("حقوق پايه +100,000.0000 2,000,000.0000"));
 
@@ -187,22 +187,25 @@ TEST(SlipPricing, RatesPriceTheMinutesOfEachKindInFourLines)
         const char* payable;
     };
     const Case cases[] = {
-        {"every kind",
-            {exact("1000"), exact("1500"), exact("800"), exact("3000")},
-            {.working = 9600, .overtime = 90, .holiday = 60, .shortfall = 45, .mission = 120, .daysWorked = 20},
+        {"every kind", {exact("1000"), exact("1500"), exact("800"), exact("3000")},
+            {.working = 9600,
+                .overtime = 90,
+                .holiday = 60,
+                .shortfall = 45,
+                .mission = 120,
+                .daysWorked = 20},
             {"اضافه کار +90,000.0000 90,000.0000", "تعطيل کار +90,000.0000 90,000.0000",
                 "کسر کار -36,000.0000 36,000.0000", "ماموريت +360,000.0000 360,000.0000"},
             "504000"},
-        {"fractions of a unit per minute",
-            {exact("0.3333"), Money(), Money(), exact("12.5")},
+        {"fractions of a unit per minute", {exact("0.3333"), Money(), Money(), exact("12.5")},
             {.working = 1, .overtime = 1, .mission = 3},
             {"اضافه کار +0.3333 0.3333", "تعطيل کار +0.0000 0.0000", "کسر کار -0.0000 0.0000",
                 "ماموريت +37.5000 37.5000"},
             "37.8333"},
         {"a shortfall larger than the rest", {exact("100"), Money(), exact("2000"), Money()},
             {.overtime = 10, .shortfall = 30},
-            {"اضافه کار +1,000.0000 1,000.0000", "تعطيل کار +0.0000 0.0000", "کسر کار -60,000.0000 60,000.0000",
-                "ماموريت +0.0000 0.0000"},
+            {"اضافه کار +1,000.0000 1,000.0000", "تعطيل کار +0.0000 0.0000",
+                "کسر کار -60,000.0000 60,000.0000", "ماموريت +0.0000 0.0000"},
             "-59000"},
         {"no work: a slip of zeros", {exact("1000"), exact("1500"), exact("800"), exact("3000")}, {},
             {"اضافه کار +0.0000 0.0000", "تعطيل کار +0.0000 0.0000", "کسر کار -0.0000 0.0000",
