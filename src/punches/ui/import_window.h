@@ -59,7 +59,6 @@ public:
     // Chooses the terminal of this model; false when none is registered.
     bool chooseTerminal(const QString& deviceType);
     bool busy() const;
-    const StoreResult& lastResult() const { return result_; }
 
 public slots:
     // Reads the file into the list; `loaded` follows.

@@ -45,7 +45,6 @@ public:
     forms::JalaliDateEdit* fromBox() const { return from_; }
     forms::JalaliDateEdit* toBox() const { return to_; }
     int rowCount() const { return static_cast<int>(download_.rows.size()); }
-    const DownloadResult& lastDownload() const { return download_; }
     const punches::StoreResult& lastStore() const { return stored_; }
     bool busy() const;
 
