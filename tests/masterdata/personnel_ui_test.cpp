@@ -474,7 +474,8 @@ private slots:
                 {"1403/07/04", "10:00"}, {"1403/07/04", "14:00"}};
         for (const auto& [date, time] : punched) {
             const int hour = QString(time).left(2).toInt();
-            request.punches.push_back(punches::Punch{"00001001", JalaliToDayNumber(date), hour * 60, 0, punches::PunchKind::Punch, 0});
+            request.punches.push_back(punches::Punch{
+                "00001001", JalaliToDayNumber(date), hour * 60, 0, punches::PunchKind::Punch, 0});
         }
         const std::atomic<bool> never{false};
         QCOMPARE(punches::StorePunches(*db_, request, never).stored, 8);
