@@ -14,7 +14,8 @@ int usage(QTextStream& err, const QString& problem)
         err << problem << '\n';
     err << "usage: qelvan-terminal-sim --port P [--udp] [--comm-key K] [--machine M] (--punches N | --file "
            "F.csv)\n"
-           "                           [--drop-every N] [--delay-ms MS] [--cut-after N]\n";
+           "                           [--drop-every N] [--delay-ms MS] [--cut-after N]\n"
+           "                           [--announce BYTES] [--flood] [--drip-ms MS]\n";
     return 2;
 }
 
@@ -34,8 +35,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
-        if (a == "--udp") {
-            options.udp = true;
+        if (a == "--udp" || a == "--flood") {
+            (a == "--udp" ? options.udp : options.flood) = true;
             continue;
         }
         if (i + 1 >= args.size())
@@ -59,6 +60,10 @@ int main(int argc, char** argv)
             options.delayMs = v.toInt(&ok);
         else if (a == "--cut-after")
             options.cutAfter = v.toInt(&ok);
+        else if (a == "--announce")
+            options.announce = v.toUInt(&ok);
+        else if (a == "--drip-ms")
+            options.dripMs = v.toInt(&ok);
         else
             return usage(err, "unknown option " + a);
         if (!ok)

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>
@@ -102,6 +103,23 @@ void TerminalSimulator::reply(const Peer& peer, const Packet& packet)
     }
 }
 
+void TerminalSimulator::flood(const Peer& peer, const Session& session, uint16_t replyId)
+{
+    const Packet packet{CMD_DATA, session.id, replyId, Bytes(kUdpDataPacket, 0x55)};
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 60'000) {
+        reply(peer, packet);
+        if (peer.tcp) {
+            peer.tcp->waitForBytesWritten(100);
+            if (peer.tcp->state() != QAbstractSocket::ConnectedState)
+                return;
+        } else {
+            QThread::msleep(1);
+        }
+    }
+}
+
 Bytes TerminalSimulator::dataset() const
 {
     Bytes out;
@@ -173,12 +191,13 @@ bool TerminalSimulator::handle(Session& session, const Packet& request, const Pe
     case CMD_PREPARE_BUFFER: {
         prepared_ = dataset();
         // A small log comes back whole, as terminals answer it.
-        if (prepared_.size() <= 1024 && options_.cutAfter < 0) {
+        if (prepared_.size() <= 1024 && options_.cutAfter < 0 && options_.announce == 0 && !options_.flood
+            && options_.dripMs == 0) {
             answer(CMD_DATA, prepared_);
             return true;
         }
         Bytes data{0};
-        PutU32(data, static_cast<uint32_t>(prepared_.size()));
+        PutU32(data, options_.announce > 0 ? options_.announce : static_cast<uint32_t>(prepared_.size()));
         answer(CMD_ACK_OK, data);
         return true;
     }
@@ -206,10 +225,21 @@ bool TerminalSimulator::handle(Session& session, const Packet& request, const Pe
         Bytes prepare;
         PutU32(prepare, size);
         answer(CMD_PREPARE_DATA, prepare);
-        const uint32_t packet = peer.tcp ? size : kUdpDataPacket;
+        if (options_.flood) {
+            flood(peer, session, request.reply);
+            return false;
+        }
+        const uint32_t packet = options_.dripMs > 0 ? 40 : peer.tcp ? size : kUdpDataPacket;
         for (uint32_t at = start; at < end; at += packet) {
             const uint32_t n = std::min(packet, end - at);
+            if (options_.dripMs > 0) {
+                QThread::msleep(static_cast<unsigned long>(options_.dripMs));
+                if (peer.tcp && peer.tcp->state() != QAbstractSocket::ConnectedState)
+                    return false;
+            }
             answer(CMD_DATA, Bytes(prepared_.begin() + at, prepared_.begin() + at + n));
+            if (options_.dripMs > 0 && peer.tcp)
+                peer.tcp->waitForBytesWritten(options_.dripMs);
         }
         if (cut)
             return false;

@@ -23,6 +23,10 @@ struct SimOptions {
     int dropEvery = 0; // no reply to every Nth request
     int delayMs = 0; // before each reply
     int cutAfter = -1; // punches sent before the connection is cut
+    // A terminal gone wrong, for the driver's bounds:
+    uint32_t announce = 0; // the dataset size it claims (0: the true one)
+    bool flood = false; // data packets without end after a read request
+    int dripMs = 0; // a pause before every small data packet of a read
 };
 
 // A terminal of the "T40Face" family on loopback: it answers the requests the
@@ -51,6 +55,8 @@ private:
     // Answers one request; returns false when the connection is to be cut.
     bool handle(Session& session, const proto::Packet& request, const Peer& peer);
     void reply(const Peer& peer, const proto::Packet& packet);
+    // Sends data packets until the peer is gone or a minute has passed.
+    void flood(const Peer& peer, const Session& session, uint16_t replyId);
     proto::Bytes dataset() const;
 
     SimOptions options_;

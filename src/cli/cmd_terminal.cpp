@@ -149,6 +149,8 @@ int runDownload(Context& ctx, const QStringList& rawArgs)
     o.driver->setOptions(driverOptions);
     DownloadResult download = DownloadPunches(*o.driver, all, since, punches::ReadMarkerCards());
     o.driver->close();
+    if (download.refused > 0)
+        ctx.err << RefusedText(download.refused, download.refusedSample) << '\n';
 
     if (!download.complete) {
         ctx.err
@@ -173,7 +175,7 @@ int runDownload(Context& ctx, const QStringList& rawArgs)
         result = StoreDownload(database, o.terminal.id, options.request(std::move(download.rows)),
             download.lastPunch, stop, BarProgress(bar, "ثبت ترددها"));
     bar.finish();
-    PrintStoreResult(ctx, {download.read, std::nullopt, {{"complete", download.complete}}}, result);
+    PrintStoreResult(ctx, {download.read, std::nullopt, {{"complete", download.complete}, {"refused", download.refused}}}, result);
     if (result.stopped) {
         ctx.err << punches::kStoppedMessage << '\n';
         return kExitFailed;

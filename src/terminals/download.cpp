@@ -6,6 +6,7 @@
 #include "terminals/protocol.h"
 #include "terminals/terminal_registry.h"
 
+#include <QDateTime>
 #include <QSqlQuery>
 
 namespace qelvan::terminals {
@@ -41,6 +42,40 @@ std::string StampOf(const DriverPunch& p)
 
 } // namespace
 
+PunchWindow PunchWindow::AroundNow()
+{
+    const QDateTime limit = QDateTime::currentDateTime().addDays(1);
+    const QDate d = limit.date();
+    const QTime t = limit.time();
+    PunchWindow window;
+    window.latest = {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()};
+    return window;
+}
+
+std::optional<QString> PunchFault(const DriverPunch& p, const PunchWindow& window)
+{
+    if (p.card.empty())
+        return QString("شماره کارت خالي است");
+    if (p.card.find_first_not_of("0123456789") != std::string::npos)
+        return QString("شماره کارت «%1» فقط از رقم نيست")
+            .arg(QString::fromStdString(punches::EscapeForMessage(p.card)));
+    const proto::PunchTime time{p.year, p.month, p.day, p.hour, p.minute, p.second};
+    if (p.month < 1 || p.month > 12 || p.day < 1 || p.day > GregorianMonthLength(p.year, p.month)
+        || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 || p.second < 0 || p.second > 59)
+        return QString("زمان %1 وجود ندارد").arg(QString::fromStdString(proto::TimeText(time)));
+    if (time < window.earliest || time > window.latest)
+        return QString("زمان %1 خارج از بازه قابل قبول است (ساعت دستگاه را بررسي کنيد)")
+            .arg(QString::fromStdString(proto::TimeText(time)));
+    return std::nullopt;
+}
+
+QString RefusedText(int refused, const QString& sample)
+{
+    if (refused == 0)
+        return {};
+    return QString("%1 تردد نادرست دستگاه کنار گذاشته شد؛ نمونه: %2").arg(refused).arg(sample);
+}
+
 void AppendPunch(std::vector<Punch>& rows, Punch punch, const punches::MarkerCards& markers)
 {
     const PunchKind kind = rows.empty() ? PunchKind::Punch : MarkerKind(rows.back().card, markers);
@@ -68,8 +103,8 @@ void AddWithRunningMode(
     kind = PunchKind::Punch;
 }
 
-DownloadResult DownloadPunches(
-    TerminalDriver& driver, bool all, const std::string& since, const punches::MarkerCards& markers)
+DownloadResult DownloadPunches(TerminalDriver& driver, bool all, const std::string& since,
+    const punches::MarkerCards& markers, const PunchWindow& window)
 {
     DownloadResult result;
     if (!driver.setEnabled(false)) {
@@ -80,6 +115,11 @@ DownloadResult DownloadPunches(
     PunchKind kind = PunchKind::Punch;
     while (std::optional<DriverPunch> p = driver.next()) {
         ++result.read;
+        if (const std::optional<QString> fault = PunchFault(*p, window)) {
+            if (result.refused++ == 0)
+                result.refusedSample = *fault;
+            continue;
+        }
         const std::string stamp = StampOf(*p);
         if (stamp > result.lastPunch)
             result.lastPunch = stamp;

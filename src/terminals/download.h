@@ -3,6 +3,7 @@
 #include "punches/log_reader.h"
 #include "punches/punch_store.h"
 #include "terminals/driver.h"
+#include "terminals/protocol.h"
 
 #include <QString>
 
@@ -31,12 +32,26 @@ void AppendPunch(
 void AddWithRunningMode(std::vector<punches::Punch>& rows, punches::Punch punch, punches::PunchKind& kind,
     const punches::MarkerCards& markers);
 
+// The times a terminal's punch may carry: from 2000 to one day after now. A
+// clock that jumped outside them must not move the "new punches" marker.
+struct PunchWindow {
+    proto::PunchTime earliest{2000, 1, 1, 0, 0, 0};
+    proto::PunchTime latest;
+    static PunchWindow AroundNow();
+};
+
+// Why a terminal's punch cannot be stored (Persian), or nothing: a date that
+// does not exist, a time outside the window, a card that is not plain digits.
+std::optional<QString> PunchFault(const DriverPunch& punch, const PunchWindow& window);
+
 struct DownloadResult {
     std::vector<punches::Punch> rows;
     int read = 0; // punches the terminal gave
     bool complete = false; // false: `error` says why, `rows` holds what was read
     QString error;
-    std::string lastPunch; // the latest punch read, "yyyy-MM-dd HH:mm:ss"
+    std::string lastPunch; // the latest punch kept, "yyyy-MM-dd HH:mm:ss"
+    int refused = 0; // punches of `read` that PunchFault refused
+    QString refusedSample; // the first refusal's reason
     QString enableStatus; // the status line after enabling the terminal again
 };
 
@@ -46,9 +61,13 @@ inline constexpr const char* kEnabled = "دستگاه فعال شد";
 inline constexpr const char* kEnableFailed = "اشکال در فعال سازي دستگاه";
 
 // Disables the terminal, reads its punches (every punch, or those after
-// `since`) into list rows, and enables it again.
-DownloadResult DownloadPunches(
-    TerminalDriver& driver, bool all, const std::string& since, const punches::MarkerCards& markers);
+// `since`) into list rows, and enables it again. Punches PunchFault refuses
+// are counted and left out.
+DownloadResult DownloadPunches(TerminalDriver& driver, bool all, const std::string& since,
+    const punches::MarkerCards& markers, const PunchWindow& window = PunchWindow::AroundNow());
+
+// "N punches were refused; for example: …", empty when none was.
+QString RefusedText(int refused, const QString& sample);
 
 // Stores downloaded rows with the punch store step and the leave-and-mission
 // pass, and moves the terminal's "new punches" marker to the last punch read,

@@ -57,6 +57,9 @@ struct DriverOptions {
     std::chrono::milliseconds replyTimeout{3000};
     int attempts = 3; // sends of one request before it counts as lost
     std::chrono::milliseconds programTimeout{60000}; // reader program, record file
+    // The overall bound of one read of punches; none: from what the terminal
+    // announces (ReadTimeFor).
+    std::optional<std::chrono::milliseconds> readTime;
     const std::atomic<bool>* stop = nullptr;
     std::function<void(int64_t done, int64_t total)> progress; // bytes or punches read
 };

@@ -117,7 +117,12 @@ LiveMonitor::PollResult LiveMonitor::poll()
         const std::string since = LastPunchOf(db_, gate->terminal.id);
         const DriverStatus status = gate->driver->startRead(false, since);
         std::string latest;
+        const PunchWindow window = PunchWindow::AroundNow();
         while (std::optional<DriverPunch> p = gate->driver->next()) {
+            if (const std::optional<QString> fault = PunchFault(*p, window)) {
+                result.messages.append(gate->terminal.name + ": " + *fault);
+                continue;
+            }
             const LiveOutcome outcome = RecordLivePunch(db_, *p, gate->terminal.machine);
             if (outcome == LiveOutcome::Recorded)
                 ++result.recorded;

@@ -10,6 +10,12 @@ namespace qelvan::terminals {
 
 using namespace proto;
 
+std::chrono::milliseconds ReadTimeFor(uint64_t bytes)
+{
+    using std::chrono::milliseconds;
+    return std::min(milliseconds(60'000) + milliseconds(bytes * 1000 / (32 * 1024)), milliseconds(15 * 60'000));
+}
+
 NativeDriver::NativeDriver() = default;
 
 NativeDriver::~NativeDriver()
@@ -122,7 +128,14 @@ std::optional<Packet> NativeDriver::receive()
             lastError_ = "دريافت متوقف شد";
             return std::nullopt;
         }
-        const qint64 left = timeout - clock.elapsed();
+        if (deadline_.hasExpired()) {
+            lastError_ = kReadTooLong;
+            return std::nullopt;
+        }
+        // Each packet restarts the reply's wait, never the read's.
+        const qint64 left = std::min(timeout - clock.elapsed(), deadline_.remainingTime() < 0
+                ? timeout
+                : deadline_.remainingTime());
         if (left <= 0) {
             lastError_ = kNoReply;
             return std::nullopt;
@@ -161,7 +174,7 @@ std::optional<Packet> NativeDriver::request(uint16_t command, const Bytes& data)
         send(packet);
         if (std::optional<Packet> answer = receive())
             return answer;
-        if (cut_ || stopRequested())
+        if (cut_ || givenUp())
             return std::nullopt;
     }
     return std::nullopt;
@@ -191,11 +204,13 @@ DriverStatus NativeDriver::readChunk(uint32_t start, uint32_t size, Bytes& out)
         PutU32(request, size);
         std::optional<Packet> answer = this->request(CMD_READ_BUFFER, request);
         if (!answer) {
-            if (cut_ || stopRequested())
+            if (cut_ || givenUp())
                 return DriverStatus::failure(lastError_);
             continue;
         }
         if (answer->command == CMD_DATA) {
+            if (answer->data.size() > size)
+                return DriverStatus::failure(kTooMuchData);
             out.insert(out.end(), answer->data.begin(), answer->data.end());
             return DriverStatus::success();
         }
@@ -204,16 +219,20 @@ DriverStatus NativeDriver::readChunk(uint32_t start, uint32_t size, Bytes& out)
         const size_t before = out.size();
         bool whole = false;
         while (std::optional<Packet> p = receive()) {
-            if (p->command == CMD_DATA)
+            if (p->command == CMD_DATA) {
+                if (out.size() - before + p->data.size() > size) {
+                    out.resize(before);
+                    return DriverStatus::failure(kTooMuchData);
+                }
                 out.insert(out.end(), p->data.begin(), p->data.end());
-            else if (p->command == CMD_ACK_OK) {
+            } else if (p->command == CMD_ACK_OK) {
                 whole = out.size() - before >= size;
                 break;
             }
         }
         if (whole)
             return DriverStatus::success();
-        if (cut_ || stopRequested())
+        if (cut_ || givenUp())
             return DriverStatus::failure(lastError_);
         out.resize(before); // a packet was lost: ask for the chunk again
     }
@@ -246,13 +265,19 @@ DriverStatus NativeDriver::startRead(bool all, const std::string& since)
         dataset = answer->data;
     } else if (answer->command == CMD_ACK_OK && answer->data.size() >= 5) {
         const uint32_t total = GetU32(answer->data.data() + 1);
+        // The count the terminal gave bounds the bytes it may send.
+        const uint64_t expected = 4 + uint64_t{records} * kLargestRecord;
+        if (total > expected || total > kLargestDataset)
+            return DriverStatus::failure(QString(kDatasetTooLarge).arg(total));
+        deadline_ = QDeadlineTimer(options_.readTime.value_or(ReadTimeFor(total)));
         const uint32_t chunk = udp_ ? kUdpChunk : kTcpChunk;
-        dataset.reserve(total);
+        dataset.reserve(std::min<uint32_t>(total, 1u << 20)); // the rest as it arrives
         for (uint32_t start = 0; start < total && status.ok; start += chunk) {
             status = readChunk(start, std::min(chunk, total - start), dataset);
             if (options_.progress)
                 options_.progress(static_cast<int64_t>(dataset.size()), total);
         }
+        deadline_ = QDeadlineTimer(QDeadlineTimer::Forever);
     } else {
         return DriverStatus::failure("دستگاه ترددها را آماده نکرد");
     }

@@ -1,6 +1,7 @@
 #include "terminals/terminal_registry.h"
 
 #include "db/database.h"
+#include "terminals/download.h"
 #include "terminals/drivers.h"
 
 #include <QSqlQuery>
@@ -119,7 +120,9 @@ Terminal LoadTerminal(db::Database& db, int id)
     return FromQuery(q);
 }
 
-std::string LastPunchOf(db::Database& db, int deviceId)
+namespace {
+
+std::string StoredLastPunch(db::Database& db, int deviceId)
 {
     QSqlQuery q = db.prepare("select LastPunch from Tbl_DeviceLastPunch where DEVICEID = ?");
     q.addBindValue(deviceId);
@@ -127,18 +130,35 @@ std::string LastPunchOf(db::Database& db, int deviceId)
     return q.next() ? q.value(0).toString().toStdString() : std::string();
 }
 
+std::string LatestTrusted()
+{
+    return proto::TimeText(PunchWindow::AroundNow().latest);
+}
+
+} // namespace
+
+std::string LastPunchOf(db::Database& db, int deviceId)
+{
+    // A marker a broken clock moved into the future would hide every new
+    // punch: read everything instead (the store skips what it has).
+    std::string last = StoredLastPunch(db, deviceId);
+    if (last > LatestTrusted())
+        last.clear();
+    return last;
+}
+
 void RememberLastPunch(db::Database& db, int deviceId, const std::string& lastPunch)
 {
-    if (lastPunch.empty())
+    if (lastPunch.empty() || lastPunch > LatestTrusted())
         return;
     db::Transaction tx(db);
-    const std::string current = LastPunchOf(db, deviceId);
-    if (current.empty()) {
+    const std::string stored = StoredLastPunch(db, deviceId);
+    if (stored.empty()) {
         QSqlQuery q = db.prepare("insert into Tbl_DeviceLastPunch (DEVICEID, LastPunch) values (?, ?)");
         q.addBindValue(deviceId);
         q.addBindValue(QString::fromStdString(lastPunch));
         db::Database::run(q);
-    } else if (lastPunch > current) {
+    } else if (lastPunch > stored || stored > LatestTrusted()) {
         QSqlQuery q = db.prepare("update Tbl_DeviceLastPunch set LastPunch = ? where DEVICEID = ?");
         q.addBindValue(QString::fromStdString(lastPunch));
         q.addBindValue(deviceId);

@@ -46,9 +46,11 @@ Terminal LoadTerminal(db::Database& db, int id);
 Terminal TerminalFromRecord(const services::Record& record);
 
 // The last punch downloaded from a terminal ("yyyy-MM-dd HH:mm:ss"), empty
-// before the first download.
+// before the first download or when the remembered one lies more than a day
+// ahead of now.
 std::string LastPunchOf(db::Database& db, int deviceId);
-// Moves the marker forward (never back), joining the caller's transaction.
+// Moves the marker forward (never back, never past a day after now; one that
+// lies there is replaced), joining the caller's transaction.
 void RememberLastPunch(db::Database& db, int deviceId, const std::string& lastPunch);
 
 } // namespace qelvan::terminals

@@ -4,6 +4,7 @@
 #include "terminals/download.h"
 #include "terminals/native_driver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -134,6 +135,40 @@ TEST_P(EmulatorTest, CutConnectionIsReportedWithWhatWasRead)
     EXPECT_GT(r.read, 0);
     EXPECT_LE(r.read, 2000);
     EXPECT_EQ(static_cast<int>(r.rows.size()), r.read);
+}
+
+// A terminal gone wrong cannot hold the read open or make it take memory
+// the punches it announced do not need.
+TEST_P(EmulatorTest, HostileRepliesAreBounded)
+{
+    struct Case {
+        const char* name;
+        QStringList options;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"endless data", {"--flood"}, kTooMuchData},
+        {"four gigabytes announced", {"--announce", "4294967040"}, QString(kDatasetTooLarge).arg(4294967040u)},
+        {"more than the punches need", {"--announce", "12005"}, QString(kDatasetTooLarge).arg(12005)},
+        {"drip", {"--drip-ms", "40"}, kReadTooLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SimProcess sim(transport() + QStringList{"--punches", "300"} + c.options);
+        DriverStatus status;
+        auto d = driver(sim, 0, &status);
+        ASSERT_TRUE(status.ok) << status.reason.toStdString();
+        DriverOptions options = d->options();
+        options.readTime = std::chrono::milliseconds(1000);
+        d->setOptions(options);
+        QElapsedTimer clock;
+        clock.start();
+        const std::vector<DriverPunch> read = readAll(*d, true, {}, status);
+        EXPECT_FALSE(status.ok);
+        EXPECT_EQ(status.reason, c.reason);
+        EXPECT_LT(clock.elapsed(), 4000);
+        EXPECT_LT(read.size(), 300u); // whole records that arrived in time, if any
+    }
 }
 
 TEST_P(EmulatorTest, NamesArrive)

@@ -225,6 +225,80 @@ private:
     bool open_ = false;
 };
 
+// What a broken terminal sends is counted and left out, and its clock cannot
+// move the "new punches" marker past tomorrow.
+TEST_P(TerminalDbTest, GarbageFromATerminalIsRefused)
+{
+    const proto::PunchTime future = proto::UnpackTime(0xFFFFFFF0);
+    struct Case {
+        DriverPunch punch;
+        const char* reason; // empty: stored
+    };
+    const Case cases[] = {
+        {{"1234", 2023, 5, 7, 8, 0, 0}, ""},
+        {{"1234", 2024, 2, 31, 8, 0, 0}, "زمان 2024-02-31 08:00:00 وجود ندارد"},
+        {{"1234", 2023, 2, 29, 8, 0, 0}, "زمان 2023-02-29 08:00:00 وجود ندارد"},
+        {{"1234", 2023, 5, 7, 24, 0, 0}, "وجود ندارد"},
+        {{"1234", future.year, future.month, future.day, future.hour, future.minute, future.second},
+            "خارج از بازه قابل قبول است"},
+        {{"1234", 1999, 12, 31, 23, 59, 59}, "خارج از بازه قابل قبول است"},
+        {{"12\r\n34", 2023, 5, 7, 9, 0, 0}, "فقط از رقم نيست"},
+        {{"12\t\"3", 2023, 5, 7, 9, 0, 0}, "فقط از رقم نيست"},
+        {{"\xD9\xA1\xD9\xA2", 2023, 5, 7, 9, 0, 0}, "فقط از رقم نيست"}, // Arabic-Indic digits
+        {{"", 2023, 5, 7, 9, 0, 0}, "شماره کارت خالي است"},
+        {{"77", 2023, 5, 8, 7, 30, 0}, ""},
+    };
+    const PunchWindow window = PunchWindow::AroundNow();
+    EXPECT_EQ(future.year, 2133);
+    std::vector<DriverPunch> given;
+    for (const Case& c : cases) {
+        const std::optional<QString> fault = PunchFault(c.punch, window);
+        EXPECT_EQ(fault.has_value(), *c.reason != 0) << c.reason;
+        if (fault && *c.reason) {
+            EXPECT_TRUE(fault->contains(c.reason)) << fault->toStdString();
+            EXPECT_FALSE(fault->contains('\r') || fault->contains('\n')) << fault->toStdString();
+        }
+        given.push_back(c.punch);
+    }
+
+    const int id = addTerminal(4370).toInt();
+    int reads = 0;
+    FakeDriver driver(given, &reads);
+    const DownloadResult got = DownloadPunches(driver, false, {}, punches::MarkerCards{}, window);
+    EXPECT_EQ(got.read, 11);
+    EXPECT_EQ(got.refused, 9);
+    EXPECT_TRUE(got.refusedSample.contains("2024-02-31")) << got.refusedSample.toStdString();
+    ASSERT_EQ(got.rows.size(), 2u);
+    EXPECT_EQ(got.lastPunch, "2023-05-08 07:30:00");
+
+    db::Database db = scratch().open();
+    std::atomic<bool> stop{false};
+    const punches::StoreResult stored = StoreDownload(db, id, {got.rows, std::nullopt, 1}, got.lastPunch, stop);
+    EXPECT_EQ(stored.stored, 2);
+    EXPECT_EQ(Count(db, "select count(*) from IOFILERECORD"), 2);
+    EXPECT_EQ(LastPunchOf(db, id), "2023-05-08 07:30:00");
+
+    // A marker from before this check, left in 2133, is not trusted and is
+    // replaced by the next sane one; a future one is never remembered.
+    Exec(db, "update Tbl_DeviceLastPunch set LastPunch = ? where DEVICEID = ?", {"2133-01-01 00:00:00", id});
+    EXPECT_EQ(LastPunchOf(db, id), "");
+    RememberLastPunch(db, id, "2133-06-01 00:00:00");
+    EXPECT_EQ(LastPunchOf(db, id), "");
+    RememberLastPunch(db, id, "2023-05-09 10:00:00");
+    EXPECT_EQ(LastPunchOf(db, id), "2023-05-09 10:00:00");
+}
+
+TEST_P(TerminalDbTest, TheCommandSaysWhatItRefused)
+{
+    SimProcess sim({"--file", punchFile({"1234,2023-05-07 08:00:00", "1234,2024-02-31 08:00:00"})});
+    const QString id = addTerminal(sim.port());
+    const auto got = cli({"terminal", "download", id, "--timeout-ms", "500"});
+    EXPECT_EQ(got.status, 0) << got.err.toStdString();
+    EXPECT_TRUE(got.out.contains("خوانده شده: 2، ثبت شده: 1")) << got.out.toStdString();
+    EXPECT_TRUE(got.err.contains("1 تردد نادرست دستگاه کنار گذاشته شد؛ نمونه: زمان 2024-02-31 08:00:00 وجود ندارد"))
+        << got.err.toStdString();
+}
+
 // A stop between two names is no success: the names after it never arrived.
 TEST_P(TerminalDbTest, AStoppedNameUploadSaysSo)
 {

@@ -203,6 +203,9 @@ void DownloadWindow::download(bool all)
                                      .arg(download_.read));
                 partial_->setVisible(!download_.rows.empty());
             }
+            if (download_.refused > 0)
+                status_->setText(
+                    status_->text() + "\n" + RefusedText(download_.refused, download_.refusedSample));
             setWorking(false);
             emit finished();
         });
