@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -30,6 +31,13 @@ int RunDesktop(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     forms::SetUpApplication(app);
+    // The desktop entry ties the windows to the menu's icon; a copy run from
+    // its folder has the icon compiled in.
+    QGuiApplication::setDesktopFileName(QELVAN_APP_ID);
+    QIcon own;
+    for (const int size : {32, 64, 256})
+        own.addFile(QString(":/icons/qelvan-%1.png").arg(size));
+    QApplication::setWindowIcon(QIcon::fromTheme("qelvan", own));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"db", "رشته اتصال به بانک اطلاعاتي", "connection"});
