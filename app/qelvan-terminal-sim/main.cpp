@@ -34,6 +34,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == "--help") {
+            usage(out, {});
+            return 0;
+        }
         if (a == "--udp") {
             options.udp = true;
             continue;
