@@ -10,7 +10,7 @@ namespace qelvan {
 
 namespace {
 
-QString same(const QString& path)
+QString cleanAbsolute(const QString& path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
@@ -20,24 +20,27 @@ QString programFolder()
     return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
 }
 
-// Whether a file can be made there: the permission bits alone say little on
-// Windows, where access lists decide.
 bool canWriteIn(const QString& folder)
 {
+#ifdef Q_OS_WIN
+    // Access lists decide there, which the file's attributes do not show.
     QTemporaryFile probe(QDir(folder).filePath("~qelvan-XXXXXX"));
     return probe.open();
+#else
+    return QFileInfo(folder).isWritable();
+#endif
 }
 
 FileFolders foldersBeside(const QString& beside, const QString& user, const QStringList& installed)
 {
     FileFolders f;
     if (QFileInfo(beside).isDir()) {
-        f.beside = same(beside);
+        f.beside = cleanAbsolute(beside);
         f.besideWritable = canWriteIn(beside);
     }
-    f.user = same(user);
+    f.user = cleanAbsolute(user);
     for (const QString& folder : installed) {
-        const QString path = same(folder);
+        const QString path = cleanAbsolute(folder);
         if (path != f.beside && path != f.user && !f.installed.contains(path))
             f.installed << path;
     }
@@ -76,7 +79,7 @@ QString FileFolders::saveFolder() const
 QString FileFolders::savePath(const QString& path) const
 {
     const QFileInfo read(path);
-    const QString folder = same(read.absolutePath());
+    const QString folder = cleanAbsolute(read.absolutePath());
     const QStringList order = searchOrder();
     if (!order.contains(folder) || folder == saveFolder())
         return path;
@@ -95,7 +98,7 @@ FileFolders ProgramDataFolders(const QString& subfolder)
     QStringList installed{QDir(program).filePath(QStringLiteral(QELVAN_DATA_FROM_PROGRAM "/") + subfolder)};
     const QString userGeneric = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        if (same(data) != same(userGeneric))
+        if (cleanAbsolute(data) != cleanAbsolute(userGeneric))
             installed << QDir(data).filePath("qelvan/" + subfolder);
     return foldersBeside(
         QDir(program).filePath(subfolder), QDir(UserDataFolder()).filePath(subfolder), installed);
