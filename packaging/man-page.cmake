@@ -47,8 +47,6 @@ file(WRITE ${OUT} ".TH ${title} 1 \"\" \"Qelvan ${VERSION}\" \"User Commands\"
 ${roff_name} \\- ${name_line}
 .SH DESCRIPTION
 ${description}.SH USAGE
-The text of \\fB${roff_name} \\-\\-help\\fR:
-.PP
 .nf
 ${help}
 .fi

@@ -86,9 +86,10 @@ TEST_F(FileFoldersTest, EditsAreSavedInTheUsersFolderNeverOverAnInstalledCopy)
         const QString saved = f.savePath(path(c.readFrom));
         EXPECT_EQ(saved, path(c.savedIn)) << c.readFrom.toStdString();
         // What was saved is what is found next time.
-        if (c.readFrom != "elsewhere")
+        if (c.readFrom != "elsewhere") {
             EXPECT_EQ(QFileInfo(saved).absolutePath(), f.searchOrder().constFirst())
                 << c.readFrom.toStdString();
+        }
     }
 }
 
