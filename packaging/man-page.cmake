@@ -11,9 +11,9 @@ endforeach()
 
 # A window program prints its help without a screen too.
 set(ENV{QT_QPA_PLATFORM} offscreen)
-execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+execute_process(COMMAND ${PROGRAM} --help OUTPUT_VARIABLE help ERROR_VARIABLE errors RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR help STREQUAL "")
-  message(FATAL_ERROR "man-page.cmake: ${PROGRAM} --help failed (${status})")
+  message(FATAL_ERROR "man-page.cmake: ${PROGRAM} --help failed (${status}): ${errors}")
 endif()
 
 # Text as roff reads it: backslashes kept, a leading dot or quote not taken
@@ -25,33 +25,41 @@ function(roff_text text out)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS ${SUMMARY_FILE} summary_lines ENCODING UTF-8)
-list(POP_FRONT summary_lines name_line)
+file(READ ${SUMMARY_FILE} summary)
+string(STRIP "${summary}" summary)
+string(FIND "${summary}" "\n" end)
+string(SUBSTRING "${summary}" 0 ${end} name_line)
+math(EXPR end "${end} + 1")
+string(SUBSTRING "${summary}" ${end} -1 description)
 roff_text("${name_line}" name_line)
-set(description "")
-foreach(line IN LISTS summary_lines)
-  if(line STREQUAL "")
-    string(APPEND description ".PP\n")
-  else()
-    roff_text("${line}" line)
-    string(APPEND description "${line}\n")
-  endif()
-endforeach()
+roff_text("${description}" description)
+# An empty line starts a new paragraph.
+string(REGEX REPLACE "\n\n+" "\n.PP\n" description "${description}")
 
 string(TOUPPER ${NAME} title)
 string(REGEX REPLACE "\n+$" "" help "${help}")
+# Qt's parser names the program by the path it was started from.
+string(REPLACE "${PROGRAM}" "${NAME}" help "${help}")
 roff_text("${help}" help)
 roff_text("${NAME}" roff_name)
+set(see_also)
+foreach(other qelvan qelvan-cli qelvan-terminal-sim)
+  if(NOT other STREQUAL NAME)
+    roff_text("${other}" other)
+    list(APPEND see_also ".BR ${other} (1)")
+  endif()
+endforeach()
+list(JOIN see_also ",\n" see_also)
 file(WRITE ${OUT} ".TH ${title} 1 \"\" \"Qelvan ${VERSION}\" \"User Commands\"
+.nh
 .SH NAME
 ${roff_name} \\- ${name_line}
 .SH DESCRIPTION
-${description}.SH USAGE
+${description}
+.SH USAGE
 .nf
 ${help}
 .fi
 .SH SEE ALSO
-.BR qelvan (1),
-.BR qelvan\\-cli (1),
-.BR qelvan\\-terminal\\-sim (1)
+${see_also}
 ")
