@@ -35,6 +35,10 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (a == "--help") {
+            usage(out, {});
+            return 0;
+        }
         if (a == "--udp" || a == "--flood") {
             (a == "--udp" ? options.udp : options.flood) = true;
             continue;

@@ -4,6 +4,7 @@
 #include "calendar/jalali_day_number.h"
 #include "core/pending_files.h"
 #include "core/private_file.h"
+#include "core/program_folders.h"
 #include "core/user_error.h"
 #include "core/user_settings.h"
 #include "db/database.h"
@@ -100,11 +101,9 @@ QString AutomaticBackupName(const QDateTime& when)
 
 QString AutomaticBackupFolder()
 {
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("Backup");
-    if (QDir().mkpath(beside) && QFileInfo(beside).isWritable())
-        return beside;
-    const QString own
-        = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath("Backup");
+    // Never beside the program: an installed one lives in a folder that is
+    // not the user's.
+    const QString own = QDir(UserDataFolder()).filePath("Backup");
     QDir().mkpath(own);
     return own;
 }

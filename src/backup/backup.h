@@ -58,8 +58,8 @@ void RestoreDatabase(db::Database& db, const QString& file);
 // "14020517_1425.bak": the Jalali date and the minute of `when`, the name
 // of the file in the Backup folder.
 QString AutomaticBackupName(const QDateTime& when);
-// The Backup folder beside the program when it may be written there, else in
-// this user's data folder; made when missing.
+// The Backup folder in this user's data folder, beside the embedded
+// database; made when missing.
 QString AutomaticBackupFolder();
 // Whether closing backs up (QSettings "Nardis"/"Qelvan", AutoBackup).
 bool AutomaticBackupEnabled();

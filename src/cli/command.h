@@ -76,7 +76,7 @@ calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& ar
 
 // A report template laid out over the selection and written in the format
 // the file's extension names (pdf, png, xlsx, csv, html, txt); templates come
-// from `forms`, or PrintForms beside the program when empty.
+// from `forms`, or where the program finds them when empty.
 void WriteTemplateReport(Context& ctx, db::Database& database, const reports::ReportKind& kind,
     const calc::WorkSelection& selection, const QString& forms, const QString& out);
 

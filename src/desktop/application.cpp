@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFile>
+#include <QIcon>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -33,6 +34,13 @@ int RunDesktop(int argc, char* argv[])
     forms::SetUpApplication(app);
     // What a killed run left: half-written files, a restore not yet in place.
     CleanUpAfterKilledRuns();
+    // The desktop entry ties the windows to the menu's icon; a copy run from
+    // its folder has the icon compiled in.
+    QGuiApplication::setDesktopFileName(QELVAN_APP_ID);
+    QIcon own;
+    for (const int size : {32, 64, 256})
+        own.addFile(QString(":/icons/qelvan-%1.png").arg(size));
+    QApplication::setWindowIcon(QIcon::fromTheme("qelvan", own));
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addOption({"db", "رشته اتصال به بانک اطلاعاتي", "connection"});

@@ -1,13 +1,13 @@
 #include "reports/report_catalogue.h"
 
 #include "calendar/jalali_day_number.h"
+#include "core/program_folders.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "reports/leave_reports.h"
 #include "reports/report_data.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -367,9 +367,24 @@ const ReportKind* FindReportKind(const QString& name)
     return nullptr;
 }
 
+QStringList TemplateFolders()
+{
+    return ProgramDataFolders("PrintForms").searchOrder();
+}
+
 QString TemplateFolder()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath("PrintForms");
+    return ProgramDataFolders("PrintForms").saveFolder();
+}
+
+QString FindTemplateFile(const QString& fileName)
+{
+    return ProgramDataFolders("PrintForms").find(fileName);
+}
+
+QString TemplateSavePath(const QString& path)
+{
+    return ProgramDataFolders("PrintForms").savePath(path);
 }
 
 ReportTemplate LoadReportTemplate(const ReportKind& kind, const QString& folder)
@@ -380,8 +395,12 @@ ReportTemplate LoadReportTemplate(const ReportKind& kind, const QString& folder)
             throw fail("فرم داخلي گزارش پيدا نشد: " + QString(kind.name));
         return ReadTemplate(file.readAll(), kind.name);
     }
-    const QString dir = folder.isEmpty() ? TemplateFolder() : folder;
-    return LoadTemplateFile(QDir(dir).filePath(QString(kind.file) + ".fr3"));
+    const QString name = QString(kind.file) + ".fr3";
+    if (folder.isEmpty()) {
+        const QString found = FindTemplateFile(name);
+        return LoadTemplateFile(found.isEmpty() ? QDir(TemplateFolder()).filePath(name) : found);
+    }
+    return LoadTemplateFile(QDir(folder).filePath(name));
 }
 
 void LoadReportData(

@@ -1,7 +1,7 @@
 #pragma once
 
-// Every report by name: the template reports read from PrintForms beside
-// the program, the built-in ones compiled in; the data each one binds; the
+// Every report by name: the template reports read from PrintForms (beside
+// the program, the user's or the installed one), the built-in ones compiled in; the data each one binds; the
 // named texts it fills.
 
 #include "calc/work_selection.h"
@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -39,10 +40,19 @@ struct ReportKind {
 const QList<ReportKind>& ReportKinds();
 const ReportKind* FindReportKind(const QString& name);
 
-// PrintForms beside the program.
+// The folders templates are looked for in, first first: PrintForms beside
+// the program (a portable copy), in this user's data folder, in the installed
+// data folder (core/program_folders.h).
+QStringList TemplateFolders();
+// The folder edited templates are saved in: the first of TemplateFolders().
 QString TemplateFolder();
+// The template file of this name found first; empty when there is none.
+QString FindTemplateFile(const QString& fileName);
+// Where the designer saves a template read from `path`: in place, unless it
+// is an installed (or read-only) copy, whose edit goes to TemplateFolder().
+QString TemplateSavePath(const QString& path);
 // The template of a report: a built-in one, or the file in `folder`
-// (TemplateFolder() when empty). Throws UserError naming a missing file.
+// (found in TemplateFolders() when empty). Throws UserError naming a missing file.
 ReportTemplate LoadReportTemplate(const ReportKind& kind, const QString& folder = {});
 
 // The datasets and named texts of a report over a selection, plus the

@@ -1,5 +1,6 @@
 #include "terminals/drivers.h"
 
+#include "core/program_folders.h"
 #include "terminals/eacm_driver.h"
 #include "terminals/native_driver.h"
 #include "terminals/plugin_driver.h"
@@ -7,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace qelvan::terminals {
 
@@ -68,7 +70,7 @@ DriverEnvironment DefaultEnvironment()
 {
     if (!QCoreApplication::instance())
         return DriverEnvironment{QDir::currentPath()};
-    return DriverEnvironment{QCoreApplication::applicationDirPath()};
+    return DriverEnvironment{QCoreApplication::applicationDirPath(), ProgramPluginFolders().searchOrder()};
 }
 
 QString PluginFileName(DriverKind kind)
@@ -89,8 +91,16 @@ std::unique_ptr<TerminalDriver> CreateDriver(DriverKind kind, const DriverEnviro
         return std::make_unique<ReaderProgramDriver>(environment.programDir);
     case DriverKind::EACMCDLL:
         return std::make_unique<EacmDriver>(environment.programDir);
-    default:
-        return std::make_unique<PluginDriver>(kind, environment.programDir);
+    default: {
+        // Not found anywhere: the driver names the file it looked for.
+        QString folder = environment.programDir;
+        for (const QString& dir : environment.pluginDirs)
+            if (QFileInfo(QDir(dir).filePath(PluginFileName(kind))).isFile()) {
+                folder = dir;
+                break;
+            }
+        return std::make_unique<PluginDriver>(kind, folder);
+    }
     }
 }
 

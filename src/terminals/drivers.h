@@ -30,10 +30,13 @@ private:
     DriverKind current_ = DriverKind::FK524PXN;
 };
 
-// Where drivers look for the files they need: the reader program, the
-// maker's library, plug-ins. The program's folder unless a test says otherwise.
+// Where drivers look for the files they need: the reader program and the
+// maker's library in the program's folder; plug-ins in `pluginDirs`, first
+// first (the program's folder, the user's, the installed library folder), or
+// in the program's folder alone when it is empty, as a test says.
 struct DriverEnvironment {
     QString programDir;
+    QStringList pluginDirs = {};
 };
 DriverEnvironment DefaultEnvironment();
 

@@ -58,12 +58,21 @@ QString& lastTemplate()
     return path;
 }
 
+// The folder the designer's file dialog opens: the first that holds templates.
+QString browseFolder()
+{
+    for (const QString& folder : TemplateFolders())
+        if (!QDir(folder).entryList({"*.fr3"}, QDir::Files).isEmpty())
+            return folder;
+    return TemplateFolder();
+}
+
 // The designer on the last loaded template, or on one the user picks.
 void designTemplates(CommandHost& host)
 {
     QString path = lastTemplate();
     if (path.isEmpty())
-        path = QFileDialog::getOpenFileName(host.window(), "طراحي فرم هاي گزارش", TemplateFolder(), "*.fr3");
+        path = QFileDialog::getOpenFileName(host.window(), "طراحي فرم هاي گزارش", browseFolder(), "*.fr3");
     if (path.isEmpty())
         return;
     ReportTemplate report;
@@ -93,8 +102,12 @@ void designTemplates(CommandHost& host)
                 host.inform(QString::fromStdString(e.fullText()));
             }
         };
-    TemplateDesigner designer(path, std::move(report), preview, host.window());
+    // An installed template is read where it is but saved in the user's folder.
+    const QString savePath = TemplateSavePath(path);
+    TemplateDesigner designer(savePath, std::move(report), preview, host.window());
     designer.exec();
+    if (QFileInfo::exists(savePath))
+        lastTemplate() = savePath;
 }
 
 QString commandId(const ReportKind& kind)
@@ -135,7 +148,7 @@ void OpenReportKind(CommandHost& host, const ReportKind& kind)
         const calc::WorkSelection selection = host.workSelection();
         ReportTemplate report = LoadReportTemplate(kind);
         if (!kind.builtIn)
-            lastTemplate() = QDir(TemplateFolder()).filePath(QString(kind.file) + ".fr3");
+            lastTemplate() = FindTemplateFile(QString(kind.file) + ".fr3");
         auto* preview = new ReportPreview(host.database().endpoint(), kind, std::move(report), selection);
         host.showInArea(preview);
     } catch (const UserError& e) {

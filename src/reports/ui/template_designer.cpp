@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
@@ -458,6 +460,7 @@ void TemplateDesigner::removeSelected()
 
 bool TemplateDesigner::save()
 {
+    QDir().mkpath(QFileInfo(path_).absolutePath());
     QSaveFile file(path_);
     if (!file.open(QIODevice::WriteOnly) || file.write(WriteTemplate(report_)) < 0 || !file.commit()) {
         QMessageBox::warning(this, windowTitle(), "فايل فرم ذخيره نشد: " + path_ + "\n" + file.errorString());
