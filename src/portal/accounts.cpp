@@ -155,4 +155,47 @@ void ResetEmployeePassword(db::Database& db, const QString& personnelCode)
     tx.commit();
 }
 
+void SetEmployeeUserName(db::Database& db, const QString& personnelCode, const QString& userName)
+{
+    db::Transaction tx(db);
+    const int person = personOfCode(db, personnelCode);
+    const QString name = userName.trimmed();
+    if (name.size() > 50)
+        throw UserError(kLongUserNameMessage);
+    if (!name.isEmpty()) {
+        QSqlQuery same = db.prepare(
+            "SELECT COUNT(*) FROM IOPERSONELS WHERE LOWER(Username) = LOWER(?) AND PERSONELSID <> ?");
+        same.addBindValue(name);
+        same.addBindValue(person);
+        db::Database::run(same);
+        if (same.next() && same.value(0).toInt() > 0)
+            throw UserError(kDuplicateUserNameMessage);
+    }
+    QSqlQuery q = db.prepare("UPDATE IOPERSONELS SET Username = ? WHERE PERSONELSID = ?");
+    q.addBindValue(name.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(name));
+    q.addBindValue(person);
+    db::Database::run(q);
+    tx.commit();
+}
+
+void SetEmployeeRole(db::Database& db, const QString& personnelCode, qint64 roleId)
+{
+    db::Transaction tx(db);
+    const int person = personOfCode(db, personnelCode);
+    if (roleId != 0) {
+        QSqlQuery role = db.prepare("SELECT (SELECT COUNT(*) FROM General.Roles WHERE Id = ?) + (SELECT COUNT(*) "
+                                    "FROM General.RolePermissions WHERE RoleId = ?)");
+        role.addBindValue(roleId);
+        role.addBindValue(roleId);
+        db::Database::run(role);
+        if (!role.next() || role.value(0).toInt() == 0)
+            throw UserError("سطح دسترسي با اين شناسه وجود ندارد");
+    }
+    QSqlQuery q = db.prepare("UPDATE IOPERSONELS SET RoleId = ? WHERE PERSONELSID = ?");
+    q.addBindValue(roleId == 0 ? QVariant(QMetaType(QMetaType::LongLong)) : QVariant(roleId));
+    q.addBindValue(person);
+    db::Database::run(q);
+    tx.commit();
+}
+
 } // namespace qelvan::portal

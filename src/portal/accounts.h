@@ -54,5 +54,11 @@ void ChangePassword(db::Database& db, int personId, const QString& current, cons
 // the first sign-in (what the personnel window's "پيش فرض" writes).
 void SetEmployeePassword(db::Database& db, const QString& personnelCode, const QString& password);
 void ResetEmployeePassword(db::Database& db, const QString& personnelCode);
+// The portal fields of the personnel window: the user name (unique among
+// employees, any case; empty clears it) and the role (0 clears it).
+inline constexpr const char* kDuplicateUserNameMessage = "اين نام کاربري به کارمند ديگري داده شده است";
+inline constexpr const char* kLongUserNameMessage = "نام کاربري بيش از 50 نويسه است";
+void SetEmployeeUserName(db::Database& db, const QString& personnelCode, const QString& userName);
+void SetEmployeeRole(db::Database& db, const QString& personnelCode, qint64 roleId);
 
 } // namespace qelvan::portal
