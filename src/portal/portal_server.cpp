@@ -3,6 +3,7 @@
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "payroll/payroll_report.h"
 #include "portal/accounts.h"
 #include "portal/html.h"
 #include "portal/portal_data.h"
@@ -474,7 +475,11 @@ HttpResponse PortalServer::slip(Context& c)
     try {
         pdf = SlipPdf(db_, person, month);
     } catch (const UserError& e) {
-        return message(c, 404, "فيش حقوقي", text(e));
+        if (e.message() == payroll::kNoSlipsMessage)
+            return message(c, 404, "فيش حقوقي", text(e));
+        // Other refusals name files of the server.
+        log(QString("no slip: %1").arg(QString::fromStdString(e.fullText())));
+        return message(c, 500, "فيش حقوقي", "فيش حقوقي ساخته نشد؛ به کارگزيني خبر دهيد");
     }
     HttpResponse r;
     r.contentType = "application/pdf";

@@ -186,7 +186,7 @@ TEST_P(CliPersonnelTest, ExportedFilesComeBackAsTheyWent)
 
 TEST_P(CliPersonnelTest, PortalPasswordIsSetButNeverShown)
 {
-    const QByteArray stored = QByteArray("9876543210").repeated(4) + "9876543";
+    const QByteArray stored = "portal-default-1";
     EXPECT_EQ(cli({"portal-password"}).out, "رمز پيش فرض پورتال وب تعيين نشده است\n");
     const auto wrong = cli({"portal-password", "set", "--password-file", write("p", "123\n")});
     EXPECT_EQ(wrong.status, 1);

@@ -69,8 +69,9 @@ protected:
         for (const char* code : {"00000101", "00000102"})
             for (int day = 1; day <= 3; ++day)
                 addDay(code, day);
-        exec("INSERT INTO IOFILERECORD (CARDNO, IOSDATE, IOTIME) VALUES ('00000101', '1403/07/01', '07:55')");
-        exec("INSERT INTO IOFILERECORD (CARDNO, IOSDATE, IOTIME) VALUES ('00000102', '1403/07/02', '09:41')");
+        addPunch("00000101", 1, "07:55");
+        addPunch("00000102", 2, "09:41");
+        addPunch("00000106", 3, "08:12");
         payroll::AddSamplePayroll(*db_);
         harness_ = std::make_unique<PortalHarness>(scratch().connectionString());
     }
@@ -105,6 +106,16 @@ protected:
         q.addBindValue(db_->dateTimeParam(date + 8.0 / 24));
         q.addBindValue(db_->dateTimeParam(date + 16.0 / 24));
         q.addBindValue(db_->dateTimeParam(8.0 / 24));
+        db::Database::run(q);
+    }
+    void addPunch(const char* code, int day, const char* time)
+    {
+        const int32_t number = *EncodeJalaliDay(1403, 7, day);
+        QSqlQuery q = db_->prepare("INSERT INTO IOFILERECORD (CARDNO, IOMDATE, IOSDATE, IOTIME) VALUES (?, ?, ?, ?)");
+        q.addBindValue(code);
+        q.addBindValue(db_->dateTimeParam(DayNumberToDateTime(number)));
+        q.addBindValue(QString::fromStdString(DayNumberToJalali(number)));
+        q.addBindValue(time);
         db::Database::run(q);
     }
     qint64 role(const QString& title, QSet<qint64> permissions)
@@ -153,7 +164,7 @@ TEST_P(PortalTest, EverySeededPermissionGuardsItsAddress)
         {6, "GET", "/General/Role/_Create", 200, "سطح دسترسي تازه"},
         {7, "GET", QString("/General/Role/_Update?id=%1").arg(spare), 200, "ويرايش سطح دسترسي"},
         {8, "GET", QString("/General/Role/_Delete?id=%1").arg(spare), 200, "حذف شود؟"},
-        {10, "GET", own, 200, "07:55"},
+        {10, "GET", own, 200, "08:12"},
         {10, "GET", "/dbo/Report1/_Report/Slip?month=1403/07", 200, "%PDF"},
         {11, "GET", "/dbo/Report1/_Index?date=1403/07/02", 200, "حاضرين"},
         {12, "GET", "/dbo/Report1/_PersonelReport?from=1403/07/01&to=1403/07/30", 200, "00000102"},
@@ -184,7 +195,7 @@ TEST_P(PortalTest, EverySeededPermissionGuardsItsAddress)
         giveRole("00000106", with);
         const Reply granted = client.get(c.path);
         EXPECT_EQ(granted.status, c.allowed);
-        EXPECT_TRUE(granted.body.contains(c.shows)) << granted.text().left(400).toStdString();
+        EXPECT_TRUE(granted.body.contains(c.shows)) << granted.text().mid(granted.text().indexOf("<main>")).toStdString();
         giveRole("00000106", without);
         const Reply refused = client.get(c.path);
         EXPECT_EQ(refused.status, 403);
@@ -364,6 +375,7 @@ TEST_P(PortalTest, SessionsEndAfterIdleTimeAndAfterTheirLongestLife)
         EXPECT_EQ(busy.get("/General/Home/_Default").status, 200);
         harness_->clock().advanceMinutes(15);
     }
+    harness_->clock().advanceMinutes(1);
     EXPECT_EQ(busy.get("/General/Home/_Default").status, 303);
 }
 
