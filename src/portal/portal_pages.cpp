@@ -5,6 +5,8 @@
 
 #include <QMap>
 
+#include <algorithm>
+
 namespace qelvan::portal {
 
 namespace {
@@ -167,29 +169,55 @@ QString OwnMonthBody(const Account& person, const OwnMonth& m, bool otherPerson)
     html += "<div class=\"note\">مانده مرخصي استحقاقي" + (m.balanceMonth.isEmpty() ? QString() : " تا " + num(m.balanceMonth))
         + ": " + Escape(balance) + "</div>";
 
-    QList<QStringList> days;
+    // Columns empty on every day (a third pair, missions, a shift name the
+    // calculation did not store) are left out: the table fits a phone better.
+    QStringList headers{"تاريخ", "روز", "ورود 1", "خروج 1", "ورود 2", "خروج 2", "ورود 3", "خروج 3", "شيفت",
+        "کارکرد", "اضافه کار", "تاخير", "تعجيل", "کسر کار", "مرخصي", "ماموريت", "وضعيت"};
+    QList<QStringList> cells;
     for (const DayLine& d : m.days) {
-        QStringList row;
-        if (d.absent)
-            row << QString(QChar(1)) + "absent";
-        else if (d.holiday)
-            row << QString(QChar(1)) + "holiday";
-        row << num(d.date) << Escape(d.weekday);
+        QStringList row{d.date, d.weekday};
         for (const QString& p : d.punches)
-            row << num(p);
-        row << Escape(d.shift) << num(d.working) << num(d.overtime) << num(d.delay) << num(d.hurry)
-            << num(d.undertime) << Escape(d.leave) << Escape(d.mission) << (d.absent ? QString("غيبت") : QString());
+            row << p;
+        row << d.shift << d.working << d.overtime << d.delay << d.hurry << d.undertime << d.leave << d.mission
+            << (d.absent ? QString("غيبت") : QString());
+        cells << row;
+    }
+    QList<bool> used(headers.size(), false);
+    used[0] = used[1] = used[2] = used[3] = true;
+    for (const QStringList& row : cells)
+        for (int i = 0; i < row.size(); ++i)
+            used[i] = used[i] || !row[i].isEmpty();
+    static const QList<int> plain{1, 8, 14, 15, 16}; // texts; the rest are numbers
+    QStringList shownHeaders;
+    for (int i = 0; i < headers.size(); ++i)
+        if (used[i])
+            shownHeaders << headers[i];
+    QList<QStringList> days;
+    for (int r = 0; r < cells.size(); ++r) {
+        QStringList row;
+        if (m.days[r].absent)
+            row << QString(QChar(1)) + "absent";
+        else if (m.days[r].holiday)
+            row << QString(QChar(1)) + "holiday";
+        for (int i = 0; i < cells[r].size(); ++i)
+            if (used[i])
+                row << (plain.contains(i) ? Escape(cells[r][i]) : num(cells[r][i]));
         days << row;
     }
-    html += "<h2>روزها</h2>"
-        + Table({"تاريخ", "روز", "ورود 1", "خروج 1", "ورود 2", "خروج 2", "ورود 3", "خروج 3", "شيفت", "کارکرد",
-                    "اضافه کار", "تاخير", "تعجيل", "کسر کار", "مرخصي", "ماموريت", "وضعيت"},
-            days, "براي اين ماه هنوز محاسبه اي ثبت نشده است", "days");
+    html += "<h2>روزها</h2>" + Table(shownHeaders, days, "براي اين ماه هنوز محاسبه اي ثبت نشده است", "days");
 
+    // Punches by day, the times of a day on one line.
     QList<QStringList> punches;
-    for (const PunchLine& p : m.punches)
-        punches << QStringList{num(p.date), num(p.time), p.edited ? QString("ويرايش شده") : QString()};
-    html += "<h2>ترددها</h2>" + Table({"تاريخ", "ساعت", "توضيح"}, punches, "ترددي در اين ماه ثبت نشده است");
+    for (const PunchLine& p : m.punches) {
+        const QString time = num(p.time + (p.edited ? "*" : ""));
+        if (!punches.isEmpty() && punches.last()[0] == num(p.date))
+            punches.last()[1] += " " + time;
+        else
+            punches << QStringList{num(p.date), time};
+    }
+    html += "<h2>ترددها</h2>" + Table({"تاريخ", "ساعت ها"}, punches, "ترددي در اين ماه ثبت نشده است");
+    if (std::any_of(m.punches.begin(), m.punches.end(), [](const PunchLine& p) { return p.edited; }))
+        html += "<p>* تردد ويرايش شده</p>";
     html += "<h2>مرخصي ها</h2>" + recordsTable(m.leaves, "مرخصي در اين ماه ثبت نشده است");
     html += "<h2>ماموريت ها</h2>" + recordsTable(m.missions, "ماموريتي در اين ماه ثبت نشده است");
     return html;
@@ -203,7 +231,7 @@ QString DashboardBody(const Dashboard& d)
         + "\" size=\"10\"></label><button type=\"submit\">نمايش</button></form>";
     html += "<div class=\"stats\">" + stat("حاضر", QString::number(d.present.size()))
         + stat("غايب", QString::number(d.absent.size())) + stat("با تاخير", QString::number(d.late.size()))
-        + stat("دستگاه فعال", QString("%1 از %2").arg(d.activeDevices).arg(d.devices.size())) + "</div>";
+        + stat(QString("دستگاه فعال از %1").arg(d.devices.size()), QString::number(d.activeDevices)) + "</div>";
     html += "<h2>حاضرين</h2>" + dayListTable(d.present, true, "کسي حاضر نيست");
     html += "<h2>غايبين</h2>" + dayListTable(d.absent, false, "غايبي نيست");
     html += "<h2>تاخيرها</h2>" + dayListTable(d.late, true, "تاخيري نيست");
@@ -338,8 +366,8 @@ QString RoleFormBody(const Role& role, const QList<Permission>& permissions, con
                     .arg(std::clamp(p.level, 1, 3))
             + "<input type=\"checkbox\" name=\"permission\" value=\"" + QString::number(p.id) + "\""
             + (role.permissions.contains(p.id) ? " checked" : "") + ">" + Escape(p.title)
-            + (p.url.isEmpty() ? QString() : " <span class=\"num\" style=\"color:#6b7785;font-size:12px\">"
-                          + Escape(p.url) + "</span>")
+            + (p.url.isEmpty() ? QString()
+                               : " <bdi dir=\"ltr\" style=\"color:#6b7785;font-size:12px\">" + Escape(p.url) + "</bdi>")
             + "</label>";
     return html + "<p><button type=\"submit\">ثبت</button></p></form>";
 }
