@@ -59,7 +59,8 @@ struct Connection {
         return true;
     }
     // Status, and the body in `body`; 0 on a broken connection.
-    int request(const std::string& method, const std::string& path, const std::string& form, std::string& body)
+    int request(
+        const std::string& method, const std::string& path, const std::string& form, std::string& body)
     {
         for (int attempt = 0; attempt < 2; ++attempt) {
             if (fd < 0 && !open())
@@ -193,8 +194,8 @@ int main(int argc, char** argv)
                 const size_t at = body.find("name=\"csrf\" value=\"");
                 const std::string csrf = at == std::string::npos ? "" : body.substr(at + 19, 64);
                 const int status = conn.request("POST", "/Account/SignIn",
-                    "csrf=" + csrf + "&username=" + encode(users[static_cast<size_t>(c)]) + "&password="
-                        + encode(password),
+                    "csrf=" + csrf + "&username=" + encode(users[static_cast<size_t>(c)])
+                        + "&password=" + encode(password),
                     body);
                 if (status != 303)
                     std::fprintf(stderr, "client %d could not sign in (%d)\n", c, status);
@@ -235,9 +236,11 @@ int main(int argc, char** argv)
             failures += s.failures;
         }
         std::sort(all.begin(), all.end());
-        auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(q * all.size()))]; };
-        std::printf("%-45s %9zu %9.0f %9.1f %9.1f %8ld\n", path.c_str(), all.size(), all.size() / elapsed, at(0.5),
-            at(0.99), failures);
+        auto at = [&](double q) {
+            return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(q * all.size()))];
+        };
+        std::printf("%-45s %9zu %9.0f %9.1f %9.1f %8ld\n", path.c_str(), all.size(), all.size() / elapsed,
+            at(0.5), at(0.99), failures);
     }
     return 0;
 }

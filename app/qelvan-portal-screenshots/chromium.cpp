@@ -18,8 +18,7 @@ namespace {
 constexpr int kTimeoutMs = 60'000;
 
 // Runs the event loop until `done` holds or the time is up.
-template<typename Done>
-bool spin(Done done, int timeoutMs = kTimeoutMs)
+template <typename Done> bool spin(Done done, int timeoutMs = kTimeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -103,7 +102,9 @@ bool Chromium::start(QString* error)
         return false;
     }
     const QString target = call("Target.createTarget", {{"url", "about:blank"}}).value("targetId").toString();
-    session_ = call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}}).value("sessionId").toString();
+    session_ = call("Target.attachToTarget", {{"targetId", target}, {"flatten", true}})
+                   .value("sessionId")
+                   .toString();
     call("Page.enable");
     call("Runtime.enable");
     return true;
@@ -159,7 +160,11 @@ QString Chromium::evaluate(const QString& script)
     const QJsonObject result
         = call("Runtime.evaluate", {{"expression", script}, {"returnByValue", true}, {"awaitPromise", true}});
     const QJsonValue value = result.value("result").toObject().value("value");
-    return value.isString() ? value.toString() : QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return value.isString()
+        ? value.toString()
+        : QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+              .mid(1)
+              .chopped(1);
 }
 
 void Chromium::evaluateAndWait(const QString& script)
@@ -177,8 +182,9 @@ QByteArray Chromium::screenshot(int width, int height, bool mobile)
         call("Page.getLayoutMetrics").value("cssContentSize").toObject().value("height").toDouble());
     const QJsonObject shot = call("Page.captureScreenshot",
         {{"format", "png"}, {"captureBeyondViewport", true},
-            {"clip", QJsonObject{{"x", 0}, {"y", 0}, {"width", width}, {"height", std::max(content, height)},
-                         {"scale", 1}}}});
+            {"clip",
+                QJsonObject{{"x", 0}, {"y", 0}, {"width", width}, {"height", std::max(content, height)},
+                    {"scale", 1}}}});
     return QByteArray::fromBase64(shot.value("data").toString().toLatin1());
 }
 

@@ -26,7 +26,8 @@ int main(int argc, char* argv[])
     parser.process(app);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
-        err << "usage: qelvan-portal-screenshots --url U --user N --password-file F --month M --day D --role R OUT\n";
+        err << "usage: qelvan-portal-screenshots --url U --user N --password-file F --month M --day D --role "
+               "R OUT\n";
         return 2;
     }
     const QString base = parser.value("url");
@@ -70,7 +71,8 @@ int main(int argc, char* argv[])
         browser.navigate(base + "/Account/SignIn");
         save("01-sign-in");
         browser.evaluateAndWait("document.querySelector('[name=username]').value=" + js(parser.value("user"))
-            + ";document.querySelector('[name=password]').value='wrong-password';document.querySelector('.signin form').submit()");
+            + ";document.querySelector('[name=password]').value='wrong-password';document.querySelector('."
+              "signin form').submit()");
         save("02-sign-in-refused");
         browser.evaluateAndWait("document.querySelector('[name=password]').value=" + js(password)
             + ";document.querySelector('.signin form').submit()");

@@ -66,7 +66,9 @@ int main(int argc, char* argv[])
         }
         connection = db::ResolveConnectionString(connection, QCoreApplication::applicationDirPath());
         db::Database database = db::Database::open(connection, db::Database::Schema::AsIs);
-        if (database.dialect().existingColumns(database.sql(), db::SchemaTable("General.Permissions")).isEmpty())
+        if (database.dialect()
+                .existingColumns(database.sql(), db::SchemaTable("General.Permissions"))
+                .isEmpty())
             throw UserError("جدول هاي پورتال در اين بانک نيست؛ ابتدا بانک را با برنامه به روز کنيد");
 
         const QString listen = parser.value("listen");

@@ -74,7 +74,8 @@ qint64 roleId(const QString& text)
 // The portal's roles: what its "سطح دسترسي" pages do.
 int runRole(Context& ctx, const QStringList& rawArgs)
 {
-    const Arguments args(rawArgs, {"--active", "--inactive", "--yes"}, {"--title", "--code", "--permissions"});
+    const Arguments args(
+        rawArgs, {"--active", "--inactive", "--yes"}, {"--title", "--code", "--permissions"});
     const QStringList& p = args.positional();
     const QString action = p.isEmpty() ? "list" : p[0];
     db::Database database = openDatabase(ctx);
@@ -88,8 +89,8 @@ int runRole(Context& ctx, const QStringList& rawArgs)
                 QJsonArray permissions;
                 for (qint64 id : ids)
                     permissions.append(id);
-                rows.append(QJsonObject{{"id", r.id}, {"title", r.title}, {"code", r.code}, {"active", r.active},
-                    {"permissions", permissions}, {"employees", r.holders}});
+                rows.append(QJsonObject{{"id", r.id}, {"title", r.title}, {"code", r.code},
+                    {"active", r.active}, {"permissions", permissions}, {"employees", r.holders}});
             }
             ctx.out << QJsonDocument(rows).toJson(QJsonDocument::Compact) << '\n';
         } else {
@@ -147,7 +148,8 @@ void addPortalCommands(std::vector<Command>& commands)
         "CODE [--username NAME] [--role ID|none] [--password-file FILE | --default-password]",
         "نام کاربري، سطح دسترسي و کلمه عبور پورتال وب يک کارمند", runPortalAccount});
     commands.push_back({"role",
-        "[list | add TITLE [--code C] [--permissions all|1,2,..] [--inactive] | update ID [--title T] [--code C] "
+        "[list | add TITLE [--code C] [--permissions all|1,2,..] [--inactive] | update ID [--title T] "
+        "[--code C] "
         "[--permissions ..] [--active|--inactive] | delete ID --yes]",
         "سطح هاي دسترسي پورتال وب و دسترسي هاي هر يک", runRole});
 }

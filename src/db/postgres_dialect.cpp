@@ -206,7 +206,8 @@ QStringList PostgresDialect::resetIdentity(const TableDef& table) const
                 .arg(qualified, id->name.toLower(), table.qualifiedName())};
 }
 
-QStringList PostgresDialect::widenColumn(QSqlDatabase& db, const TableDef& table, const ColumnDef& column) const
+QStringList PostgresDialect::widenColumn(
+    QSqlDatabase& db, const TableDef& table, const ColumnDef& column) const
 {
     QSqlQuery q = metadataQuery(db,
         "SELECT character_maximum_length FROM information_schema.columns "

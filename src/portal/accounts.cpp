@@ -74,7 +74,8 @@ int personOfCode(db::Database& db, const QString& code)
 {
     // Codes are stored padded to eight characters.
     const QString padded = QString("00000000" + code.trimmed()).right(8);
-    QSqlQuery q = db.prepare("SELECT PERSONELSID FROM IOPERSONELS WHERE PERSONELSCODE = ? ORDER BY PERSONELSID");
+    QSqlQuery q
+        = db.prepare("SELECT PERSONELSID FROM IOPERSONELS WHERE PERSONELSCODE = ? ORDER BY PERSONELSID");
     q.addBindValue(padded);
     db::Database::run(q);
     if (!q.next())
@@ -86,7 +87,8 @@ int personOfCode(db::Database& db, const QString& code)
 
 std::optional<Account> LoadAccount(db::Database& db, int personId)
 {
-    QSqlQuery q = db.prepare(QString("SELECT %1 FROM IOPERSONELS WHERE PERSONELSID = ?").arg(kAccountColumns));
+    QSqlQuery q
+        = db.prepare(QString("SELECT %1 FROM IOPERSONELS WHERE PERSONELSID = ?").arg(kAccountColumns));
     q.addBindValue(personId);
     db::Database::run(q);
     if (!q.next())
@@ -183,8 +185,9 @@ void SetEmployeeRole(db::Database& db, const QString& personnelCode, qint64 role
     db::Transaction tx(db);
     const int person = personOfCode(db, personnelCode);
     if (roleId != 0) {
-        QSqlQuery role = db.prepare("SELECT (SELECT COUNT(*) FROM General.Roles WHERE Id = ?) + (SELECT COUNT(*) "
-                                    "FROM General.RolePermissions WHERE RoleId = ?)");
+        QSqlQuery role
+            = db.prepare("SELECT (SELECT COUNT(*) FROM General.Roles WHERE Id = ?) + (SELECT COUNT(*) "
+                         "FROM General.RolePermissions WHERE RoleId = ?)");
         role.addBindValue(roleId);
         role.addBindValue(roleId);
         db::Database::run(role);

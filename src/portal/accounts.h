@@ -46,8 +46,8 @@ SignInResult SignIn(db::Database& db, const QString& userName, const QString& pa
 
 // The employee's own change: the current password, then the new one twice.
 // One transaction. Throws UserError.
-void ChangePassword(db::Database& db, int personId, const QString& current, const QString& fresh,
-    const QString& repeated);
+void ChangePassword(
+    db::Database& db, int personId, const QString& current, const QString& fresh, const QString& repeated);
 
 // The clerk's jobs on an employee found by personnel code: a chosen password
 // (checked like a change), or the organisation's default, to be changed at

@@ -58,7 +58,8 @@ const QString& PortalCss()
         "tr.absent td{background:#fdecea}"
         "tr.holiday td{background:#f1f3f6;color:#5b6673}"
         ".num{direction:ltr;text-align:center;unicode-bidi:isolate}"
-        ".stats{display:grid;grid-template-columns:repeat(auto-fit,minmax(140px,1fr));gap:10px;margin-bottom:14px}"
+        ".stats{display:grid;grid-template-columns:repeat(auto-fit,minmax(140px,1fr));gap:10px;margin-bottom:"
+        "14px}"
         ".stat{background:#fff;border:1px solid #d5dbe3;border-radius:6px;padding:10px;text-align:center}"
         ".stat b{display:block;font-size:24px;color:#1f4e79}"
         "form.filters{display:flex;flex-wrap:wrap;gap:8px 14px;align-items:flex-end}"
@@ -70,7 +71,8 @@ const QString& PortalCss()
         "button.danger{background:#b3261e;border-color:#b3261e}"
         ".error{background:#fdecea;border:1px solid #f3b4ae;color:#8c1d18;padding:8px 12px;border-radius:4px;"
         "margin-bottom:12px}"
-        ".note{background:#eef5fb;border:1px solid #bcd4ea;padding:8px 12px;border-radius:4px;margin-bottom:12px}"
+        ".note{background:#eef5fb;border:1px solid #bcd4ea;padding:8px "
+        "12px;border-radius:4px;margin-bottom:12px}"
         ".signin{max-width:380px;margin:40px auto}"
         ".signin form{display:flex;flex-direction:column;gap:12px}"
         ".links{display:flex;flex-wrap:wrap;gap:8px 16px}"
@@ -85,8 +87,8 @@ QString Table(
 {
     if (rows.isEmpty())
         return "<p class=\"note\">" + Escape(empty) + "</p>";
-    QString html = "<div class=\"scroll\"><table" + (cssClass.isEmpty() ? QString() : " class=\"" + cssClass + "\"")
-        + "><thead><tr>";
+    QString html = "<div class=\"scroll\"><table"
+        + (cssClass.isEmpty() ? QString() : " class=\"" + cssClass + "\"") + "><thead><tr>";
     for (const QString& h : headers)
         html += "<th>" + Escape(h) + "</th>";
     html += "</tr></thead><tbody>";
@@ -115,7 +117,8 @@ QString Page(const PageFrame& f)
     QString html = "<!DOCTYPE html><html lang=\"fa\" dir=\"rtl\"><head><meta charset=\"utf-8\">"
                    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                    "<title>"
-        + Escape(f.title) + "</title><style>" + PortalCss() + "</style></head><body><header><span class=\"org\">"
+        + Escape(f.title) + "</title><style>" + PortalCss()
+        + "</style></head><body><header><span class=\"org\">"
         + Escape(f.organisation.isEmpty() ? QString("پورتال حضور و غياب") : f.organisation) + "</span>";
     if (!f.userName.isEmpty())
         html += "<span>" + Escape(f.userName)

@@ -150,9 +150,10 @@ OwnMonth LoadOwnMonth(db::Database& db, int personId, const Month& month)
     }
 
     const calc::PersonScope self = calc::PersonScope::person(personId);
-    own.leaves = reports::LoadRecords(db, reports::RecordTable::Leave, month.days, self, reports::RecordOrder::ByCode);
-    own.missions
-        = reports::LoadRecords(db, reports::RecordTable::Mission, month.days, self, reports::RecordOrder::ByCode);
+    own.leaves = reports::LoadRecords(
+        db, reports::RecordTable::Leave, month.days, self, reports::RecordOrder::ByCode);
+    own.missions = reports::LoadRecords(
+        db, reports::RecordTable::Mission, month.days, self, reports::RecordOrder::ByCode);
 
     QSqlQuery b = db.prepare("SELECT YearMonth, Baghimandeh FROM Tbl_BaghiMorkhasi WHERE PERSONELSID = ? AND "
                              "YearMonth <= ? ORDER BY YearMonth DESC LIMIT 1");

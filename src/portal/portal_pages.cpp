@@ -76,7 +76,8 @@ QString MenuHtml(const QList<Permission>& permissions, const QSet<qint64>& grant
             continue;
         QString items;
         for (const Permission& page : permissions)
-            if (page.parentId == heading.id && page.showInMenu && granted.contains(page.id) && served(page.url))
+            if (page.parentId == heading.id && page.showInMenu && granted.contains(page.id)
+                && served(page.url))
                 items += link(page.url, page.title);
         html += "<div class=\"group\"><span class=\"heading\">" + Escape(heading.title) + "</span>" + items
             + "</div>";
@@ -84,8 +85,8 @@ QString MenuHtml(const QList<Permission>& permissions, const QSet<qint64>& grant
     for (const Permission& page : permissions) {
         if (page.parentId == 0 || !page.showInMenu || !granted.contains(page.id) || !served(page.url))
             continue;
-        const auto parent = std::find_if(
-            permissions.begin(), permissions.end(), [&](const Permission& p) { return p.id == page.parentId; });
+        const auto parent = std::find_if(permissions.begin(), permissions.end(),
+            [&](const Permission& p) { return p.id == page.parentId; });
         if (parent == permissions.end() || !granted.contains(parent->id) || !parent->showInMenu)
             html += "<div class=\"group\">" + link(page.url, page.title) + "</div>";
     }
@@ -101,7 +102,8 @@ QString SignInBody(const QString& csrf, const QString& error, const QString& use
         + "<label>نام کاربري<input name=\"username\" autocomplete=\"username\" required value=\""
         + Escape(userName)
         + "\"></label><label>کلمه عبور<input type=\"password\" name=\"password\" "
-          "autocomplete=\"current-password\" required></label><button type=\"submit\">ورود</button></form></div>";
+          "autocomplete=\"current-password\" required></label><button "
+          "type=\"submit\">ورود</button></form></div>";
 }
 
 QString ChangePasswordBody(const QString& csrf, const QString& error, bool forced)
@@ -114,7 +116,8 @@ QString ChangePasswordBody(const QString& csrf, const QString& error, bool force
     return html + "<form method=\"post\" action=\"" + address::kChangePassword + "\">" + CsrfField(csrf)
         + "<label>کلمه عبور فعلي<input type=\"password\" name=\"current\" autocomplete=\"current-password\" "
           "required></label><label>کلمه عبور تازه (دست کم 8 نويسه)<input type=\"password\" name=\"fresh\" "
-          "autocomplete=\"new-password\" required></label><label>تکرار کلمه عبور تازه<input type=\"password\" "
+          "autocomplete=\"new-password\" required></label><label>تکرار کلمه عبور تازه<input "
+          "type=\"password\" "
           "name=\"repeated\" autocomplete=\"new-password\" required></label><button "
           "type=\"submit\">ثبت</button></form></div>";
 }
@@ -124,9 +127,10 @@ QString HomeBody(const Account& account, const QString& menuLinks, const OwnMont
     QString html = "<h1>" + Escape(account.fullName) + " خوش آمديد</h1>";
     if (month)
         html += "<h2>خلاصه " + Escape(month->month.title()) + "</h2><div class=\"stats\">"
-            + stat("کارکرد", duration(month->sums.sumWorking)) + stat("اضافه کار", duration(month->sums.sumOverTime))
-            + stat("تاخير", duration(month->sums.sumDelay)) + stat("روز غيبت", QString::number(month->absentDays))
-            + "</div>";
+            + stat("کارکرد", duration(month->sums.sumWorking))
+            + stat("اضافه کار", duration(month->sums.sumOverTime))
+            + stat("تاخير", duration(month->sums.sumDelay))
+            + stat("روز غيبت", QString::number(month->absentDays)) + "</div>";
     if (menuLinks.isEmpty())
         html += "<p class=\"note\">سطح دسترسي شما صفحه ديگري را باز نمي کند.</p>";
     else
@@ -138,14 +142,15 @@ QString OwnMonthBody(const Account& person, const OwnMonth& m, bool otherPerson)
 {
     const QString self = otherPerson ? "&person=" + QString::number(person.personId) : QString();
     const QString base = QString(address::kOwnMonth) + "?month=";
-    QString html = "<h1>کارکرد " + Escape(m.month.title()) + "</h1><p>" + Escape(person.fullName) + " — کد پرسنلي "
-        + num(person.code) + "</p>";
+    QString html = "<h1>کارکرد " + Escape(m.month.title()) + "</h1><p>" + Escape(person.fullName)
+        + " — کد پرسنلي " + num(person.code) + "</p>";
     html += "<form class=\"filters card\" method=\"get\" action=\"" + QString(address::kOwnMonth) + "\">";
     if (otherPerson)
         html += "<input type=\"hidden\" name=\"person\" value=\"" + QString::number(person.personId) + "\">";
     html += "<label>ماه (YYYY/MM)<input name=\"month\" value=\"" + Escape(m.month.text())
         + "\" inputmode=\"numeric\" size=\"8\"></label><button type=\"submit\">نمايش</button>"
-        + link(base + m.month.previous().text() + self, "ماه قبل") + link(base + m.month.next().text() + self, "ماه بعد")
+        + link(base + m.month.previous().text() + self, "ماه قبل")
+        + link(base + m.month.next().text() + self, "ماه بعد")
         + link(QString(address::kSlip) + "?month=" + m.month.text() + self, "فيش حقوقي (PDF)") + "</form>";
 
     QString balance = "محاسبه نشده";
@@ -166,8 +171,9 @@ QString OwnMonthBody(const Account& person, const OwnMonth& m, bool otherPerson)
         + stat("تاخير", duration(m.sums.sumDelay)) + stat("تعجيل", duration(m.sums.sumHurry))
         + stat("روز غيبت", QString::number(m.absentDays)) + stat("مرخصي", duration(m.sums.sumMorakhasi))
         + stat("ماموريت", duration(m.sums.sumMamoryat)) + "</div>";
-    html += "<div class=\"note\">مانده مرخصي استحقاقي" + (m.balanceMonth.isEmpty() ? QString() : " تا " + num(m.balanceMonth))
-        + ": " + Escape(balance) + "</div>";
+    html += "<div class=\"note\">مانده مرخصي استحقاقي"
+        + (m.balanceMonth.isEmpty() ? QString() : " تا " + num(m.balanceMonth)) + ": " + Escape(balance)
+        + "</div>";
 
     // Columns empty on every day (a third pair, missions, a shift name the
     // calculation did not store) are left out: the table fits a phone better.
@@ -231,7 +237,8 @@ QString DashboardBody(const Dashboard& d)
         + "\" size=\"10\"></label><button type=\"submit\">نمايش</button></form>";
     html += "<div class=\"stats\">" + stat("حاضر", QString::number(d.present.size()))
         + stat("غايب", QString::number(d.absent.size())) + stat("با تاخير", QString::number(d.late.size()))
-        + stat(QString("دستگاه فعال از %1").arg(d.devices.size()), QString::number(d.activeDevices)) + "</div>";
+        + stat(QString("دستگاه فعال از %1").arg(d.devices.size()), QString::number(d.activeDevices))
+        + "</div>";
     html += "<h2>حاضرين</h2>" + dayListTable(d.present, true, "کسي حاضر نيست");
     html += "<h2>غايبين</h2>" + dayListTable(d.absent, false, "غايبي نيست");
     html += "<h2>تاخيرها</h2>" + dayListTable(d.late, true, "تاخيري نيست");
@@ -245,7 +252,8 @@ QString DevicesBody(const QList<Device>& devices, const QString& date)
     for (const Device& d : devices)
         rows << QStringList{num(QString::number(d.number)), Escape(d.name), Escape(d.model), num(d.address),
             num(d.lastPunch), d.activeOnDay ? "فعال در " + num(date) : QString("بدون تردد در " + num(date))};
-    return Table({"شماره", "نام", "مدل", "نشاني", "آخرين تردد دريافت شده", "وضعيت"}, rows, "دستگاهي ثبت نشده است");
+    return Table(
+        {"شماره", "نام", "مدل", "نشاني", "آخرين تردد دريافت شده", "وضعيت"}, rows, "دستگاهي ثبت نشده است");
 }
 
 QString ReportFormHtml(const ReportForm& f)
@@ -259,7 +267,8 @@ QString ReportFormHtml(const ReportForm& f)
         + "\" size=\"10\" required></label><label>تا تاريخ<input name=\"to\" value=\"" + Escape(f.to)
         + "\" size=\"10\" required></label><label>گروه<select name=\"group\">" + groups
         + "</select></label><label>کد پرسنلي<input name=\"code\" value=\"" + Escape(f.code)
-        + "\" size=\"8\" inputmode=\"numeric\"></label><button type=\"submit\">نمايش</button><button type=\"submit\" "
+        + "\" size=\"8\" inputmode=\"numeric\"></label><button type=\"submit\">نمايش</button><button "
+          "type=\"submit\" "
           "name=\"format\" value=\"csv\">فايل CSV</button></form>";
 }
 
@@ -267,8 +276,8 @@ namespace {
 
 const QStringList kTotalColumns{"CardNo", "FullName", "SumWorking", "SumOverTime", "SumUnderTime", "SumDelay",
     "SumHurry", "SumMorakhasi", "SumMamoryat", "SumHozorDay", "SumGhayeb", "AvgIn1"};
-const QStringList kTotalHeaders{"کد پرسنلي", "نام", "کارکرد", "اضافه کار", "کسر کار", "تاخير", "تعجيل", "مرخصي",
-    "ماموريت", "روز حضور", "روز غيبت", "ميانگين ورود"};
+const QStringList kTotalHeaders{"کد پرسنلي", "نام", "کارکرد", "اضافه کار", "کسر کار", "تاخير", "تعجيل",
+    "مرخصي", "ماموريت", "روز حضور", "روز غيبت", "ميانگين ورود"};
 const QStringList kTrafficColumns{"PERSONELSCODE", "FullName", "IOSDATE", "IOTIME", "IOUPDATET"};
 const QStringList kTrafficHeaders{"کد پرسنلي", "نام", "تاريخ", "ساعت", "ويرايش شده"};
 
@@ -291,7 +300,8 @@ QString datasetTable(const reports::Dataset& data, const QStringList& columns, c
 
 QString PersonTotalsTable(const reports::Dataset& totals)
 {
-    return datasetTable(totals, kTotalColumns, kTotalHeaders, "در اين دوره کارکردي محاسبه نشده است", {"FullName"});
+    return datasetTable(
+        totals, kTotalColumns, kTotalHeaders, "در اين دوره کارکردي محاسبه نشده است", {"FullName"});
 }
 
 QString TrafficTable(const reports::Dataset& punches)
@@ -357,8 +367,10 @@ QString RoleFormBody(const Role& role, const QList<Permission>& permissions, con
     if (role.id != 0)
         html += "<input type=\"hidden\" name=\"id\" value=\"" + QString::number(role.id) + "\">";
     html += "<div class=\"filters\"><label>عنوان<input name=\"title\" required maxlength=\"100\" value=\""
-        + Escape(role.title) + "\"></label><label>کد<input name=\"code\" maxlength=\"50\" value=\"" + Escape(role.code)
-        + "\"></label><label style=\"flex-direction:row;gap:6px;align-items:center\"><input type=\"checkbox\" "
+        + Escape(role.title) + "\"></label><label>کد<input name=\"code\" maxlength=\"50\" value=\""
+        + Escape(role.code)
+        + "\"></label><label style=\"flex-direction:row;gap:6px;align-items:center\"><input "
+          "type=\"checkbox\" "
           "name=\"active\" value=\"1\""
         + (role.active ? " checked" : "") + ">فعال</label></div><h2>دسترسي ها</h2>";
     for (const Permission& p : permissions)
@@ -366,8 +378,9 @@ QString RoleFormBody(const Role& role, const QList<Permission>& permissions, con
                     .arg(std::clamp(p.level, 1, 3))
             + "<input type=\"checkbox\" name=\"permission\" value=\"" + QString::number(p.id) + "\""
             + (role.permissions.contains(p.id) ? " checked" : "") + ">" + Escape(p.title)
-            + (p.url.isEmpty() ? QString()
-                               : " <bdi dir=\"ltr\" style=\"color:#6b7785;font-size:12px\">" + Escape(p.url) + "</bdi>")
+            + (p.url.isEmpty()
+                    ? QString()
+                    : " <bdi dir=\"ltr\" style=\"color:#6b7785;font-size:12px\">" + Escape(p.url) + "</bdi>")
             + "</label>";
     return html + "<p><button type=\"submit\">ثبت</button></p></form>";
 }
@@ -377,9 +390,10 @@ QString DeleteRoleBody(const Role& role, const QString& csrf, const QString& err
     QString html = "<h1>حذف سطح دسترسي</h1>";
     if (!error.isEmpty())
         html += "<div class=\"error\" role=\"alert\">" + Escape(error) + "</div>";
-    return html + "<form class=\"card\" method=\"post\" action=\"" + address::kRoleDelete + "\">" + CsrfField(csrf)
-        + "<input type=\"hidden\" name=\"id\" value=\"" + QString::number(role.id) + "\"><p>سطح دسترسي «"
-        + Escape(role.title) + "» حذف شود؟</p><button class=\"danger\" type=\"submit\">حذف</button> "
+    return html + "<form class=\"card\" method=\"post\" action=\"" + address::kRoleDelete + "\">"
+        + CsrfField(csrf) + "<input type=\"hidden\" name=\"id\" value=\"" + QString::number(role.id)
+        + "\"><p>سطح دسترسي «" + Escape(role.title)
+        + "» حذف شود؟</p><button class=\"danger\" type=\"submit\">حذف</button> "
         + link(address::kRoles, "انصراف") + "</form>";
 }
 

@@ -230,10 +230,12 @@ HttpResponse PortalServer::handle(const HttpRequest& request)
                 response = request.method == "GET"
                     ? redirect(address::kSignIn)
                     : message(c, 401, "ورود لازم است", "مهلت ورود شما تمام شده است؛ دوباره وارد شويد");
-            } else if (request.method == "POST" && !SameToken(c.form.queryItemValue("csrf").toLatin1(), c.session->csrf)) {
+            } else if (request.method == "POST"
+                && !SameToken(c.form.queryItemValue("csrf").toLatin1(), c.session->csrf)) {
                 log(QString("refused a form without its token: %1 from %2").arg(c.path, request.address));
                 response = message(c, 403, "فرم نامعتبر", kStaleFormMessage);
-            } else if ((c.account = LoadAccount(db_, c.session->personId)), !c.account || !c.account->active) {
+            } else if ((c.account = LoadAccount(db_, c.session->personId)),
+                !c.account || !c.account->active) {
                 sessions_.remove(c.session->token);
                 c.session = nullptr;
                 c.account.reset();
@@ -357,7 +359,8 @@ HttpResponse PortalServer::signIn(Context& c)
         const auto minutes = std::max<int64_t>(1, (wait + 59'999) / 60'000);
         return page(c, "ورود",
             SignInBody(csrf,
-                QString("تلاش هاي ناموفق زياد بوده است؛ %1 دقيقه ديگر دوباره امتحان کنيد").arg(minutes), user),
+                QString("تلاش هاي ناموفق زياد بوده است؛ %1 دقيقه ديگر دوباره امتحان کنيد").arg(minutes),
+                user),
             429);
     }
     try {
@@ -403,7 +406,8 @@ HttpResponse PortalServer::changePassword(Context& c)
     } catch (const UserError& e) {
         if (e.message() == kWrongCurrentPasswordMessage)
             limiter_.failed(c.account->userName, c.request.address);
-        return page(c, "تغيير کلمه عبور", ChangePasswordBody(csrf, text(e), c.session->mustChangePassword), 400);
+        return page(
+            c, "تغيير کلمه عبور", ChangePasswordBody(csrf, text(e), c.session->mustChangePassword), 400);
     }
     c.session->mustChangePassword = false;
     sessions_.removePerson(c.account->personId, c.session->token);
@@ -420,7 +424,8 @@ HttpResponse PortalServer::home(Context& c)
 {
     QString links;
     for (const Permission& p : c.permissions)
-        if (!p.url.isEmpty() && p.url != address::kHome && p.url != address::kFeatures && c.granted.contains(p.id)
+        if (!p.url.isEmpty() && p.url != address::kHome && p.url != address::kFeatures
+            && c.granted.contains(p.id)
             && std::any_of(routes().begin(), routes().end(),
                 [&](const Route& r) { return p.url.compare(r.path, Qt::CaseInsensitive) == 0 && r.get; })
             && p.showInMenu)
@@ -551,7 +556,8 @@ HttpResponse PortalServer::scopedReport(Context& c, bool traffic)
     try {
         selection = ReadSelection(db_, f.from, f.to, f.group, f.code);
     } catch (const UserError& e) {
-        return page(c, title, body + "<div class=\"error\" role=\"alert\">" + Escape(text(e)) + "</div>", 400);
+        return page(
+            c, title, body + "<div class=\"error\" role=\"alert\">" + Escape(text(e)) + "</div>", 400);
     }
     const reports::Dataset data = traffic
         ? LoadReportDataset(db_, "IOPersonTraffic", "frxDBRepReportTraffic", selection)
@@ -573,8 +579,8 @@ HttpResponse PortalServer::roles(Context& c)
     if (granted(c, address::kRoleCreate))
         body += "<p><a href=\"" + QString(address::kRoleCreate) + "\">سطح دسترسي تازه</a></p>";
     if (granted(c, address::kRoleList))
-        body += RolesTable(
-            ListRoles(db_), granted(c, address::kRoleUpdate), granted(c, address::kRoleDelete));
+        body
+            += RolesTable(ListRoles(db_), granted(c, address::kRoleUpdate), granted(c, address::kRoleDelete));
     else
         body += "<p class=\"note\">ديدن ليست سطح هاي دسترسي براي شما باز نيست.</p>";
     return page(c, "سطح دسترسي", body);
@@ -618,7 +624,8 @@ HttpResponse PortalServer::roleCreate(Context& c)
         log(QString("role %1 made by employee %2").arg(id).arg(c.account->personId));
     } catch (const UserError& e) {
         return page(c, "سطح دسترسي تازه",
-            RoleFormBody(role, c.permissions, QString::fromLatin1(c.session->csrf), text(e), address::kRoleCreate),
+            RoleFormBody(
+                role, c.permissions, QString::fromLatin1(c.session->csrf), text(e), address::kRoleCreate),
             400);
     }
     return redirect(granted(c, address::kRoles) ? address::kRoles : address::kHome);
@@ -643,7 +650,8 @@ HttpResponse PortalServer::roleUpdate(Context& c)
         log(QString("role %1 changed by employee %2").arg(role.id).arg(c.account->personId));
     } catch (const UserError& e) {
         return page(c, "ويرايش سطح دسترسي",
-            RoleFormBody(role, c.permissions, QString::fromLatin1(c.session->csrf), text(e), address::kRoleUpdate),
+            RoleFormBody(
+                role, c.permissions, QString::fromLatin1(c.session->csrf), text(e), address::kRoleUpdate),
             400);
     }
     return redirect(granted(c, address::kRoles) ? address::kRoles : address::kHome);
@@ -666,7 +674,8 @@ HttpResponse PortalServer::roleDelete(Context& c)
         DeleteRole(db_, role->id);
         log(QString("role %1 removed by employee %2").arg(role->id).arg(c.account->personId));
     } catch (const UserError& e) {
-        return page(c, "حذف سطح دسترسي", DeleteRoleBody(*role, QString::fromLatin1(c.session->csrf), text(e)), 400);
+        return page(
+            c, "حذف سطح دسترسي", DeleteRoleBody(*role, QString::fromLatin1(c.session->csrf), text(e)), 400);
     }
     return redirect(granted(c, address::kRoles) ? address::kRoles : address::kHome);
 }

@@ -25,7 +25,8 @@ void checkRole(db::Database& db, const Role& role)
 {
     if (role.title.trimmed().isEmpty())
         throw UserError(kEmptyRoleTitleMessage);
-    QSqlQuery same = db.prepare("SELECT COUNT(*) FROM General.Roles WHERE LOWER(Title) = LOWER(?) AND Id <> ?");
+    QSqlQuery same
+        = db.prepare("SELECT COUNT(*) FROM General.Roles WHERE LOWER(Title) = LOWER(?) AND Id <> ?");
     same.addBindValue(role.title.trimmed());
     same.addBindValue(role.id);
     db::Database::run(same);
@@ -50,8 +51,9 @@ QList<Permission> LoadPermissions(db::Database& db)
     while (q.next()) {
         if (!flag(q.value(7), true))
             continue;
-        rows.append({q.value(0).toLongLong(), cleanTitle(q.value(1).toString()), q.value(2).toString().trimmed(),
-            q.value(3).toLongLong(), q.value(4).toInt(), q.value(5).toInt(), flag(q.value(6), false)});
+        rows.append(
+            {q.value(0).toLongLong(), cleanTitle(q.value(1).toString()), q.value(2).toString().trimmed(),
+                q.value(3).toLongLong(), q.value(4).toInt(), q.value(5).toInt(), flag(q.value(6), false)});
     }
     return rows;
 }
@@ -83,8 +85,8 @@ QList<Role> ListRoles(db::Database& db)
     db::Database::run(q);
     QList<Role> roles;
     while (q.next())
-        roles.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(), flag(q.value(3), true),
-            {}, q.value(4).toInt()});
+        roles.append({q.value(0).toLongLong(), q.value(1).toString(), q.value(2).toString(),
+            flag(q.value(3), true), {}, q.value(4).toInt()});
     QSqlQuery grants = db.prepare("SELECT RoleId, PermissionId FROM General.RolePermissions");
     db::Database::run(grants);
     while (grants.next())
@@ -108,8 +110,9 @@ qint64 SaveRole(db::Database& db, const Role& role)
     checkRole(db, role);
     qint64 id = role.id;
     if (id == 0) {
-        QSqlQuery insert = db.prepare("INSERT INTO General.Roles (Title, Code, Level, IsActive) VALUES (?, ?, 1, "
-                                      "?) RETURNING Id");
+        QSqlQuery insert
+            = db.prepare("INSERT INTO General.Roles (Title, Code, Level, IsActive) VALUES (?, ?, 1, "
+                         "?) RETURNING Id");
         insert.addBindValue(role.title.trimmed());
         insert.addBindValue(role.code.trimmed());
         insert.addBindValue(role.active ? 1 : 0);
@@ -117,7 +120,8 @@ qint64 SaveRole(db::Database& db, const Role& role)
         insert.next();
         id = insert.value(0).toLongLong();
     } else {
-        QSqlQuery update = db.prepare("UPDATE General.Roles SET Title = ?, Code = ?, IsActive = ? WHERE Id = ?");
+        QSqlQuery update
+            = db.prepare("UPDATE General.Roles SET Title = ?, Code = ?, IsActive = ? WHERE Id = ?");
         update.addBindValue(role.title.trimmed());
         update.addBindValue(role.code.trimmed());
         update.addBindValue(role.active ? 1 : 0);

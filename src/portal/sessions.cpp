@@ -58,7 +58,8 @@ void SessionStore::makeRoom()
         // Anonymous sessions go before signed-in ones, older before newer.
         auto oldest = sessions_.begin();
         for (auto it = sessions_.begin(); it != sessions_.end(); ++it)
-            if (std::pair(it->personId != 0, it->lastSeen) < std::pair(oldest->personId != 0, oldest->lastSeen))
+            if (std::pair(it->personId != 0, it->lastSeen)
+                < std::pair(oldest->personId != 0, oldest->lastSeen))
                 oldest = it;
         sessions_.erase(oldest);
     }

@@ -213,21 +213,26 @@ TEST_P(CliPersonnelTest, PortalAccountsAndRolesAreKeptAsThePortalReadsThem)
     EXPECT_EQ(cli({"role", "add", "مدير"}).status, 1); // the same title
     EXPECT_EQ(cli({"role", "update", "1", "--permissions", "2,10,11", "--inactive"}).status, 0);
     EXPECT_EQ(cli({"--json", "role", "list"}).out,
-        "[{\"active\":false,\"code\":\"\",\"employees\":0,\"id\":1,\"permissions\":[2,10,11],\"title\":\"کارمند\"},"
-        "{\"active\":true,\"code\":\"\",\"employees\":0,\"id\":2,\"permissions\":[1,2,3,4,5,6,7,8,9,10,11,12,13,"
+        "[{\"active\":false,\"code\":\"\",\"employees\":0,\"id\":1,\"permissions\":[2,10,11],\"title\":"
+        "\"کارمند\"},"
+        "{\"active\":true,\"code\":\"\",\"employees\":0,\"id\":2,\"permissions\":[1,2,3,4,5,6,7,8,9,10,11,12,"
+        "13,"
         "14,15],\"title\":\"مدير\"}]\n");
 
     // An employee's user name, role and password; a name is one employee's only.
     const QString password = write("pw", "chosen-pass-1\n");
-    EXPECT_EQ(cli({"portal-account", "1001", "--username", "ali", "--role", "2", "--password-file", password}).status, 0);
+    EXPECT_EQ(cli({"portal-account", "1001", "--username", "ali", "--role", "2", "--password-file", password})
+                  .status,
+        0);
     EXPECT_EQ(cli({"portal-account", "1002", "--username", "ALI"}).status, 1);
     EXPECT_EQ(cli({"portal-account", "1002", "--password-file", write("short", "short\n")}).status, 1);
     EXPECT_EQ(cli({"portal-account", "1002", "--default-password"}).status, 1); // no default yet
     EXPECT_EQ(cli({"portal-password", "set", "--password-file", write("d", "default-pass-1\n")}).status, 0);
     EXPECT_EQ(cli({"portal-account", "1002", "--username", "sara", "--default-password"}).status, 0);
     EXPECT_EQ(cli({"role", "delete", "2", "--yes"}).status, 1); // held by an employee
-    EXPECT_EQ(count("SELECT COUNT(*) FROM IOPERSONELS WHERE Username = 'ali' AND RoleId = 2 AND Password LIKE "
-                    "'$argon2id$%'"),
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM IOPERSONELS WHERE Username = 'ali' AND RoleId = 2 AND Password LIKE "
+              "'$argon2id$%'"),
         1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM IOPERSONELS P, IOMOSHAKHASATSAZMAN O WHERE P.Username = 'sara' AND "
                     "P.Password = O.WebDefaultPassword"),

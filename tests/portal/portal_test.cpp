@@ -49,14 +49,17 @@ protected:
         exec("INSERT INTO IOGROUPS (GROUPSCODE, GROUPSNAME) VALUES ('1', 'اداري')");
         const QString hash = db::HashPassword(kPassword);
         const Person people[] = {{"00000101", "علي", "رضايي", "ali", 1, nullptr},
-            {"00000102", "مريم", "کريمي", "maryam", 1, nullptr}, {"00000103", "رضا", "قديمي", "old", 0, nullptr},
-            {"00000104", "سارا", "رفته", "gone", 1, "1403/01/15"}, {"00000105", "نيما", "تازه", "newbie", 1, nullptr},
+            {"00000102", "مريم", "کريمي", "maryam", 1, nullptr},
+            {"00000103", "رضا", "قديمي", "old", 0, nullptr},
+            {"00000104", "سارا", "رفته", "gone", 1, "1403/01/15"},
+            {"00000105", "نيما", "تازه", "newbie", 1, nullptr},
             {"00000106", "مينا", "آزمون", "matrix", 1, nullptr}};
         for (const Person& p : people) {
-            QSqlQuery q = db_->prepare("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, "
-                                       "PERSONELSLASTNAMES, Username, Password, IsActive, PERSONELSTARIKHTARK, "
-                                       "GROUPSID, PERSONELSTARIKHESTEKHDAM) VALUES (?, ?, ?, ?, ?, ?, ?, 1, "
-                                       "'1400/01/01')");
+            QSqlQuery q
+                = db_->prepare("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, "
+                               "PERSONELSLASTNAMES, Username, Password, IsActive, PERSONELSTARIKHTARK, "
+                               "GROUPSID, PERSONELSTARIKHESTEKHDAM) VALUES (?, ?, ?, ?, ?, ?, ?, 1, "
+                               "'1400/01/01')");
             q.addBindValue(p.code);
             q.addBindValue(QString::fromUtf8(p.first));
             q.addBindValue(QString::fromUtf8(p.last));
@@ -94,8 +97,9 @@ protected:
     void addDay(const char* code, int day)
     {
         const int32_t number = *EncodeJalaliDay(1403, 7, day);
-        QSqlQuery q = db_->prepare("INSERT INTO IOFILEREPORT (PersonID, CardNo, FullName, MDate, Date, Day, In1, "
-                                   "Out1, Working, IsGhayeb, DayType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)");
+        QSqlQuery q
+            = db_->prepare("INSERT INTO IOFILEREPORT (PersonID, CardNo, FullName, MDate, Date, Day, In1, "
+                           "Out1, Working, IsGhayeb, DayType) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0)");
         const double date = DayNumberToDateTime(number);
         q.addBindValue(id(code));
         q.addBindValue(code);
@@ -111,7 +115,8 @@ protected:
     void addPunch(const char* code, int day, const char* time)
     {
         const int32_t number = *EncodeJalaliDay(1403, 7, day);
-        QSqlQuery q = db_->prepare("INSERT INTO IOFILERECORD (CARDNO, IOMDATE, IOSDATE, IOTIME) VALUES (?, ?, ?, ?)");
+        QSqlQuery q
+            = db_->prepare("INSERT INTO IOFILERECORD (CARDNO, IOMDATE, IOSDATE, IOTIME) VALUES (?, ?, ?, ?)");
         q.addBindValue(code);
         q.addBindValue(db_->dateTimeParam(DayNumberToDateTime(number)));
         q.addBindValue(QString::fromStdString(DayNumberToJalali(number)));
@@ -195,7 +200,8 @@ TEST_P(PortalTest, EverySeededPermissionGuardsItsAddress)
         giveRole("00000106", with);
         const Reply granted = client.get(c.path);
         EXPECT_EQ(granted.status, c.allowed);
-        EXPECT_TRUE(granted.body.contains(c.shows)) << granted.text().mid(granted.text().indexOf("<main>")).toStdString();
+        EXPECT_TRUE(granted.body.contains(c.shows))
+            << granted.text().mid(granted.text().indexOf("<main>")).toStdString();
         giveRole("00000106", without);
         const Reply refused = client.get(c.path);
         EXPECT_EQ(refused.status, 403);
@@ -213,32 +219,39 @@ TEST_P(PortalTest, EverySeededPermissionGuardsItsAddress)
     giveRole("00000106", viewer);
     QString csrf = client.get("/General/Role/_Index").csrf();
     EXPECT_EQ(client.post("/General/Role/_Create", {{"csrf", csrf}, {"title", "تازه"}}).status, 403);
-    EXPECT_EQ(client.post("/General/Role/_Update", {{"csrf", csrf}, {"id", QString::number(spare)}, {"title", "x"}})
-                  .status,
+    EXPECT_EQ(
+        client.post("/General/Role/_Update", {{"csrf", csrf}, {"id", QString::number(spare)}, {"title", "x"}})
+            .status,
         403);
-    EXPECT_EQ(client.post("/General/Role/_Delete", {{"csrf", csrf}, {"id", QString::number(spare)}}).status, 403);
+    EXPECT_EQ(
+        client.post("/General/Role/_Delete", {{"csrf", csrf}, {"id", QString::number(spare)}}).status, 403);
     EXPECT_EQ(count("SELECT COUNT(*) FROM General.Roles WHERE Title IN ('تازه', 'x')"), 0);
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM General.Roles WHERE Id = %1").arg(spare)), 1);
 
     giveRole("00000106", editor);
-    EXPECT_EQ(client.post("/General/Role/_Create",
-                        {{"csrf", csrf}, {"title", "تازه"}, {"active", "1"}, {"permission", "10"},
-                            {"permission", "11"}})
+    EXPECT_EQ(client
+                  .post("/General/Role/_Create",
+                      {{"csrf", csrf}, {"title", "تازه"}, {"active", "1"}, {"permission", "10"},
+                          {"permission", "11"}})
                   .status,
         303);
     const qint64 made = count("SELECT Id FROM General.Roles WHERE Title = 'تازه'");
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM General.RolePermissions WHERE RoleId = %1").arg(made)), 2);
-    EXPECT_EQ(client.post("/General/Role/_Update",
-                        {{"csrf", csrf}, {"id", QString::number(made)}, {"title", "تازه"}, {"permission", "2"}})
+    EXPECT_EQ(client
+                  .post("/General/Role/_Update",
+                      {{"csrf", csrf}, {"id", QString::number(made)}, {"title", "تازه"}, {"permission", "2"}})
                   .status,
         303);
-    EXPECT_EQ(count(QString("SELECT PermissionId FROM General.RolePermissions WHERE RoleId = %1").arg(made)), 2);
+    EXPECT_EQ(
+        count(QString("SELECT PermissionId FROM General.RolePermissions WHERE RoleId = %1").arg(made)), 2);
     EXPECT_EQ(count(QString("SELECT IsActive FROM General.Roles WHERE Id = %1").arg(made)), 0);
     // A role an employee holds stays; a free one goes with its grants.
-    const Reply inUse = client.post("/General/Role/_Delete", {{"csrf", csrf}, {"id", QString::number(editor)}});
+    const Reply inUse
+        = client.post("/General/Role/_Delete", {{"csrf", csrf}, {"id", QString::number(editor)}});
     EXPECT_EQ(inUse.status, 400);
     EXPECT_TRUE(inUse.text().contains("حذف نمي شود"));
-    EXPECT_EQ(client.post("/General/Role/_Delete", {{"csrf", csrf}, {"id", QString::number(made)}}).status, 303);
+    EXPECT_EQ(
+        client.post("/General/Role/_Delete", {{"csrf", csrf}, {"id", QString::number(made)}}).status, 303);
     EXPECT_EQ(count(QString("SELECT COUNT(*) FROM General.RolePermissions WHERE RoleId = %1").arg(made)), 0);
     // A title already taken is refused with its message and the form kept.
     const Reply twice = client.post("/General/Role/_Create", {{"csrf", csrf}, {"title", "بيننده"}});
@@ -317,9 +330,10 @@ TEST_P(PortalTest, TheDefaultPasswordMustBeChangedFirst)
         EXPECT_EQ(r.status, 400);
         EXPECT_TRUE(r.text().contains(c.message)) << c.message;
     }
-    EXPECT_EQ(client.post("/Account/ChangePassword",
-                        {{"csrf", csrf}, {"current", kDefault}, {"fresh", "brand-new-pass"}, {"repeated",
-                                                                                             "brand-new-pass"}})
+    EXPECT_EQ(client
+                  .post("/Account/ChangePassword",
+                      {{"csrf", csrf}, {"current", kDefault}, {"fresh", "brand-new-pass"},
+                          {"repeated", "brand-new-pass"}})
                   .status,
         303);
     EXPECT_EQ(client.get("/dbo/Report1/_Report").status, 200);
@@ -395,7 +409,9 @@ TEST_P(PortalTest, SignInAttemptsAreLimitedPerUserAndPerAddress)
     // Per address: twenty failures over many names; X-Forwarded-For is not
     // trusted without a proxy, so all come from 127.0.0.1.
     for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(HttpClient(harness_->port(), QByteArray::number(i)).signIn(QString("guess%1").arg(i), "x").status, 401);
+        EXPECT_EQ(
+            HttpClient(harness_->port(), QByteArray::number(i)).signIn(QString("guess%1").arg(i), "x").status,
+            401);
     EXPECT_EQ(HttpClient(harness_->port()).signIn("maryam", kPassword).status, 429);
 }
 
@@ -410,10 +426,12 @@ TEST_P(PortalTest, AnEmployeeReadsOnlyTheirOwnMonth)
     EXPECT_TRUE(mine.text().contains("علي رضايي"));
     EXPECT_TRUE(mine.text().contains("07:55"));
     EXPECT_FALSE(mine.text().contains("09:41"));
-    EXPECT_EQ(ali.get("/dbo/Report1/_Report?month=1403/07&person=" + QString::number(id("00000101"))).status, 200);
+    EXPECT_EQ(
+        ali.get("/dbo/Report1/_Report?month=1403/07&person=" + QString::number(id("00000101"))).status, 200);
     for (const QString& path : {"/dbo/Report1/_Report?month=1403/07&person=" + other,
-             "/dbo/Report1/_Report/Slip?month=1403/07&person=" + other, QString("/dbo/Report1/_Report?person=0"),
-             QString("/dbo/Report1/_Report?person=-1"), QString("/dbo/Report1/_Report?person=" + other + "abc")}) {
+             "/dbo/Report1/_Report/Slip?month=1403/07&person=" + other,
+             QString("/dbo/Report1/_Report?person=0"), QString("/dbo/Report1/_Report?person=-1"),
+             QString("/dbo/Report1/_Report?person=" + other + "abc")}) {
         SCOPED_TRACE(path.toStdString());
         const Reply r = ali.get(path);
         EXPECT_EQ(r.status, 403);
@@ -447,7 +465,8 @@ TEST_P(PortalTest, NoPasswordOrTokenReachesTheLogOrAPage)
     const QStringList log = harness_->logLines();
     EXPECT_FALSE(log.isEmpty());
     for (const QString& line : log)
-        for (const QString& secret : {QString(kPassword), QString("typed-wrong-1"), QString::fromLatin1(token), hash})
+        for (const QString& secret :
+            {QString(kPassword), QString("typed-wrong-1"), QString::fromLatin1(token), hash})
             EXPECT_FALSE(line.contains(secret)) << line.toStdString();
     for (const char* header : {"content-security-policy", "x-frame-options", "cache-control"})
         EXPECT_FALSE(home.header(header).isEmpty()) << header;
