@@ -2,10 +2,12 @@
 // connection: requests per second, median and 99th-percentile latency per
 // page. Plain POSIX sockets, so that the client costs little beside the server.
 //
-//   bench_portal_client --port P --clients N --seconds S
+//   bench_portal_client --port P --clients N --seconds S [--think-ms T]
 //       (--static PATH | --users FILE --password-file FILE PATH...)
 // FILE holds one user name a line; client i signs in as line i and reads the
-// PATHs in turn.
+// PATHs in turn. With --think-ms a client waits between 0 and 2T ms (T on
+// average) after each page, as a person reading it; without, it asks again at
+// once and the figures are those of a saturated server.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -21,6 +23,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,6 +146,7 @@ int main(int argc, char** argv)
     int port = 8080;
     int clients = 200;
     double seconds = 20;
+    int thinkMs = 0;
     std::string usersFile, passwordFile, staticPath;
     std::vector<std::string> paths;
     for (int i = 1; i < argc; ++i) {
@@ -154,6 +158,8 @@ int main(int argc, char** argv)
             clients = std::stoi(next());
         else if (a == "--seconds")
             seconds = std::stod(next());
+        else if (a == "--think-ms")
+            thinkMs = std::stoi(next());
         else if (a == "--users")
             usersFile = next();
         else if (a == "--password-file")
@@ -203,6 +209,11 @@ int main(int argc, char** argv)
             ++signedIn;
             while (!go)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::mt19937 random(static_cast<unsigned>(c) + 1);
+            std::uniform_int_distribution<int> think(0, 2 * thinkMs);
+            // Clients that think start spread over one pause.
+            if (thinkMs > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(think(random) / 2));
             for (size_t n = static_cast<size_t>(c); !stop; ++n) {
                 const std::string& path = paths[n % paths.size()];
                 const auto start = Clock::now();
@@ -213,6 +224,8 @@ int main(int argc, char** argv)
                     s.ms.push_back(ms);
                 else
                     ++s.failures;
+                if (thinkMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(think(random)));
             }
         });
     }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The portal under 200 signed-in clients at once on demo data of 10,000
 # employees (SQLite): each client reads its own month and the dashboard in
-# turn on a keep-alive connection; then the same clients fetch the style sheet,
-# a static file served by the same server, as the floor.
+# turn on a keep-alive connection, first pausing about a second after each
+# page as a person reading it does, then asking again at once (the saturated
+# server); the style sheet, a static file served by the same server, is the
+# floor of both.
 #   bench/portal_run.sh [BUILD_DIR] [CLIENTS] [SECONDS]   (default: build/release 200 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,9 +51,10 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 client=$build/bench/bench_portal_client
-echo "$clients clients, $seconds s each run"
-"$client" --port "$port" --clients "$clients" --seconds "$seconds" --users "$work/users" \
-  --password-file "$work/password" "/dbo/Report1/_Report?month=1403/07" "/dbo/Report1/_Index?date=1403/07/15"
-"$client" --port "$port" --clients "$clients" --seconds "$seconds" --users "$work/users" \
-  --password-file "$work/password" "/dbo/Report1/_Report?month=1403/07"
-"$client" --port "$port" --clients "$clients" --seconds "$seconds" --static /static/portal.css
+pages=("/dbo/Report1/_Report?month=1403/07" "/dbo/Report1/_Index?date=1403/07/15")
+for think in 1000 0; do
+  echo "== $clients clients, $seconds s, pause after each page ${think} ms on average"
+  "$client" --port "$port" --clients "$clients" --seconds "$seconds" --think-ms "$think" --users "$work/users" \
+    --password-file "$work/password" "${pages[@]}"
+  "$client" --port "$port" --clients "$clients" --seconds "$seconds" --think-ms "$think" --static /static/portal.css
+done

@@ -41,6 +41,7 @@ const QString& PortalCss()
         "header .org{font-weight:bold;font-size:17px;flex:1 1 auto}"
         "header form{margin:0}"
         "header button{background:transparent;color:#fff;border:1px solid #ffffff88;padding:3px 10px}"
+        "header a{color:#fff;text-decoration:none;border-bottom:1px dotted #ffffffaa}"
         "nav{background:#fff;border-bottom:1px solid #d5dbe3;padding:6px 12px;display:flex;flex-wrap:wrap;"
         "gap:4px 18px}"
         "nav .group{display:flex;flex-wrap:wrap;gap:4px 12px;align-items:center}"
@@ -122,7 +123,7 @@ QString Page(const PageFrame& f)
         + Escape(f.organisation.isEmpty() ? QString("پورتال حضور و غياب") : f.organisation) + "</span>";
     if (!f.userName.isEmpty())
         html += "<span>" + Escape(f.userName)
-            + "</span><a style=\"color:#fff\" href=\"/Account/ChangePassword\">تغيير کلمه عبور</a>"
+            + "</span><a href=\"/Account/ChangePassword\">تغيير کلمه عبور</a>"
               "<form method=\"post\" action=\"/Account/SignOut\">"
             + CsrfField(f.csrf) + "<button type=\"submit\">خروج</button></form>";
     html += "</header>";

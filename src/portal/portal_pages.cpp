@@ -40,10 +40,13 @@ bool served(const QString& url)
     return pages.contains(url, Qt::CaseInsensitive);
 }
 
+// A day's list on the dashboard: its first rows only, the count says the rest.
+constexpr int kDashboardRows = 50;
+
 QString dayListTable(const QList<reports::DayListRow>& rows, bool withEntry, const QString& empty)
 {
     QList<QStringList> lines;
-    for (const reports::DayListRow& r : rows) {
+    for (const reports::DayListRow& r : rows.mid(0, kDashboardRows)) {
         QStringList line{num(r.cardNo.trimmed()), Escape(r.fullName.trimmed())};
         if (withEntry)
             line << num(reports::TimeOfDayText(r.in1));
@@ -52,7 +55,10 @@ QString dayListTable(const QList<reports::DayListRow>& rows, bool withEntry, con
     QStringList headers{"کد پرسنلي", "نام"};
     if (withEntry)
         headers << "ورود";
-    return Table(headers, lines, empty);
+    QString html = Table(headers, lines, empty);
+    if (rows.size() > kDashboardRows)
+        html += "<p>و " + num(QString::number(rows.size() - kDashboardRows)) + " نفر ديگر</p>";
+    return html;
 }
 
 QString recordsTable(const QList<reports::LeaveRecordRow>& rows, const QString& empty)
@@ -349,12 +355,13 @@ QString RolesTable(const QList<Role>& roles, bool canUpdate, bool canDelete)
             actions += link(QString(address::kRoleUpdate) + "?id=" + QString::number(r.id), "ويرايش") + " ";
         if (canDelete)
             actions += link(QString(address::kRoleDelete) + "?id=" + QString::number(r.id), "حذف");
-        rows << QStringList{num(QString::number(r.id)), Escape(r.title), Escape(r.code),
-            r.active ? QString("فعال") : QString("غير فعال"), num(QString::number(r.permissions.size())),
-            num(QString::number(r.holders)), actions};
+        // The actions beside the title, where a phone's screen still shows them.
+        rows << QStringList{Escape(r.title), actions, r.active ? QString("فعال") : QString("غير فعال"),
+            num(QString::number(r.permissions.size())), num(QString::number(r.holders)), Escape(r.code),
+            num(QString::number(r.id))};
     }
-    return Table({"شناسه", "عنوان", "کد", "وضعيت", "تعداد دسترسي", "تعداد پرسنل", ""}, rows,
-        "سطح دسترسي تعريف نشده است");
+    return Table(
+        {"عنوان", "", "وضعيت", "دسترسي ها", "پرسنل", "کد", "شناسه"}, rows, "سطح دسترسي تعريف نشده است");
 }
 
 QString RoleFormBody(const Role& role, const QList<Permission>& permissions, const QString& csrf,

@@ -97,7 +97,7 @@ struct PortalServer::Context {
 
 struct PortalServer::DashboardEntry {
     int64_t at = 0;
-    Dashboard data;
+    QString body; // the page's body, the same for everybody
 };
 
 PortalServer::PortalServer(db::Database& db, PortalOptions options, QObject* parent)
@@ -188,10 +188,38 @@ const QList<PortalServer::Route>& PortalServer::routes()
     return table;
 }
 
+// The catalogue of addresses and the organisation's name change seldom; they
+// are read again after a few seconds. A role's grants are read on every request.
+const QList<Permission>& PortalServer::permissions()
+{
+    const int64_t now = options_.clock();
+    if (permissionsAt_ == 0 || now - permissionsAt_ >= 5'000) {
+        permissions_ = LoadPermissions(db_);
+        organisation_ = OrganisationName(db_);
+        permissionsAt_ = now;
+    }
+    return permissions_;
+}
+
+QString PortalServer::organisation()
+{
+    try {
+        permissions();
+    } catch (const UserError&) {
+    }
+    return organisation_;
+}
+
 void PortalServer::log(const QString& line) const
 {
-    if (options_.log)
-        options_.log(line);
+    if (!options_.log)
+        return;
+    // A typed user name must not start a line of its own.
+    QString flat = line;
+    for (QChar& c : flat)
+        if (c.category() == QChar::Other_Control)
+            c = ' ';
+    options_.log(flat);
 }
 
 HttpResponse PortalServer::handle(const HttpRequest& request)
@@ -246,7 +274,7 @@ HttpResponse PortalServer::handle(const HttpRequest& request)
                 && c.path != address::kSignOut) {
                 response = redirect(address::kChangePassword);
             } else {
-                c.permissions = LoadPermissions(db_);
+                c.permissions = permissions();
                 c.granted = GrantedPermissions(db_, c.account->roleId);
                 if (route->permission && !granted(c, route->permission))
                     response = message(c, 403, "دسترسي نداريد", kNoAccessMessage);
@@ -304,10 +332,7 @@ HttpResponse PortalServer::page(Context& c, const QString& title, const QString&
 {
     PageFrame frame;
     frame.title = title;
-    try {
-        frame.organisation = OrganisationName(db_);
-    } catch (const UserError&) {
-    }
+    frame.organisation = organisation();
     if (c.account && c.session) {
         frame.userName = c.account->fullName;
         frame.csrf = QString::fromLatin1(c.session->csrf);
@@ -494,27 +519,26 @@ HttpResponse PortalServer::slip(Context& c)
     return r;
 }
 
-const Dashboard& PortalServer::cachedDashboard(int32_t day)
+QString PortalServer::cachedDashboard(int32_t day)
 {
-    std::shared_ptr<DashboardEntry>& entry = dashboards_[day];
     const int64_t now = options_.clock();
-    if (!entry || now - entry->at >= options_.dashboardMs) {
-        if (dashboards_.size() > 64)
-            dashboards_.clear();
-        auto fresh = std::make_shared<DashboardEntry>();
-        fresh->data = LoadDashboard(db_, day);
-        fresh->at = now;
-        dashboards_[day] = fresh;
-        return fresh->data;
-    }
-    return entry->data;
+    if (const auto it = dashboards_.find(day);
+        it != dashboards_.end() && now - (*it)->at < options_.dashboardMs)
+        return (*it)->body;
+    if (dashboards_.size() > 64)
+        dashboards_.clear();
+    auto fresh = std::make_shared<DashboardEntry>();
+    fresh->body = DashboardBody(LoadDashboard(db_, day));
+    fresh->at = now;
+    dashboards_.insert(day, fresh);
+    return fresh->body;
 }
 
 HttpResponse PortalServer::dashboard(Context& c)
 {
     const QString date = c.request.query.queryItemValue("date", QUrl::FullyDecoded).trimmed();
     const int32_t day = date.isEmpty() ? today() : calc::ParseDay(date);
-    return page(c, "داشبورد", DashboardBody(cachedDashboard(day)));
+    return page(c, "داشبورد", cachedDashboard(day));
 }
 
 HttpResponse PortalServer::devices(Context& c)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "portal/roles.h"
 #include "portal/sessions.h"
 
 #include <QByteArray>
@@ -21,8 +22,6 @@ class Database;
 }
 
 namespace qelvan::portal {
-
-struct Dashboard;
 
 struct PortalOptions {
     SessionLimits sessions;
@@ -114,7 +113,9 @@ private:
 
     HttpResponse scopedReport(Context& c, bool traffic);
     int otherPerson(Context& c, const QString& value, HttpResponse& refusal);
-    const Dashboard& cachedDashboard(int32_t day);
+    QString cachedDashboard(int32_t day);
+    const QList<Permission>& permissions();
+    QString organisation();
     void log(const QString& line) const;
 
     db::Database& db_;
@@ -124,6 +125,9 @@ private:
     std::unique_ptr<QHttpServer> http_;
     struct DashboardEntry;
     QHash<int32_t, std::shared_ptr<DashboardEntry>> dashboards_;
+    QList<Permission> permissions_;
+    QString organisation_;
+    int64_t permissionsAt_ = 0;
 };
 
 } // namespace qelvan::portal
