@@ -41,14 +41,12 @@ bool verify(const QString& stored, const QString& password)
 }
 
 // A password the organisation hands out is to be replaced at once: the row
-// holds the default's own hash (copied by "پيش فرض"), or the typed password
-// is the default.
-bool isDefault(db::Database& db, const QString& stored, const QString& typed)
+// holds the default's own hash, as "پيش فرض" copies it. (A chosen password
+// can never be the default: SetEmployeePassword and ChangePassword refuse it.)
+bool isDefault(db::Database& db, const QString& stored)
 {
     const QString defaultHash = masterdata::PortalDefaultPassword(db);
-    if (defaultHash.isEmpty())
-        return false;
-    return stored == defaultHash || verify(defaultHash, typed);
+    return !defaultHash.isEmpty() && stored == defaultHash;
 }
 
 void checkNewPassword(db::Database& db, const QString& fresh, const QString& repeated)
@@ -117,7 +115,7 @@ SignInResult SignIn(db::Database& db, const QString& userName, const QString& pa
             continue;
         }
         if (verify(stored, password))
-            return {account, isDefault(db, stored, password)};
+            return {account, isDefault(db, stored)};
     }
     // Only an active employee with the right name learns that no password is set.
     throw UserError(withoutPassword ? kNoPasswordMessage : kWrongSignInMessage);

@@ -16,8 +16,10 @@
 #include <QHttpServerResponder>
 #include <QSslCertificate>
 #include <QSslKey>
+#include <QThreadPool>
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 
 namespace qelvan::portal {
@@ -96,8 +98,10 @@ struct PortalServer::Context {
 };
 
 struct PortalServer::DashboardEntry {
+    std::mutex mutex;
     int64_t at = 0;
     QString body; // the page's body, the same for everybody
+    bool refreshing = false;
 };
 
 PortalServer::PortalServer(db::Database& db, PortalOptions options, QObject* parent)
@@ -107,7 +111,9 @@ PortalServer::PortalServer(db::Database& db, PortalOptions options, QObject* par
     , sessions_(options_.sessions, options_.clock)
     , limiter_(options_.signIns, options_.clock)
     , http_(std::make_unique<QHttpServer>())
+    , refreshes_(std::make_unique<QThreadPool>())
 {
+    refreshes_->setMaxThreadCount(1);
     http_->setMissingHandler([this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
         HttpRequest request;
         request.method = methodName(r.method());
@@ -133,7 +139,10 @@ PortalServer::PortalServer(db::Database& db, PortalOptions options, QObject* par
     });
 }
 
-PortalServer::~PortalServer() = default;
+PortalServer::~PortalServer()
+{
+    refreshes_->waitForDone();
+}
 
 void PortalServer::useTls(const QString& certificateFile, const QString& keyFile)
 {
@@ -519,19 +528,45 @@ HttpResponse PortalServer::slip(Context& c)
     return r;
 }
 
+// The dashboard covers everybody: its page is made at most once per refresh
+// time, on a worker with a connection of its own, while the last one is served,
+// so that a refresh never holds up the requests behind it.
 QString PortalServer::cachedDashboard(int32_t day)
 {
     const int64_t now = options_.clock();
-    if (const auto it = dashboards_.find(day);
-        it != dashboards_.end() && now - (*it)->at < options_.dashboardMs)
-        return (*it)->body;
-    if (dashboards_.size() > 64)
-        dashboards_.clear();
-    auto fresh = std::make_shared<DashboardEntry>();
-    fresh->body = DashboardBody(LoadDashboard(db_, day));
-    fresh->at = now;
-    dashboards_.insert(day, fresh);
-    return fresh->body;
+    const auto it = dashboards_.find(day);
+    if (it == dashboards_.end()) {
+        if (dashboards_.size() > 64) {
+            refreshes_->waitForDone();
+            dashboards_.clear();
+        }
+        auto entry = std::make_shared<DashboardEntry>();
+        entry->body = DashboardBody(LoadDashboard(db_, day));
+        entry->at = now;
+        dashboards_.insert(day, entry);
+        return entry->body;
+    }
+    const std::shared_ptr<DashboardEntry> entry = *it;
+    std::lock_guard lock(entry->mutex);
+    if (now - entry->at >= options_.dashboardMs && !entry->refreshing) {
+        entry->refreshing = true;
+        refreshes_->start([entry, endpoint = db_.endpoint(), clock = options_.clock, day, this] {
+            QString body;
+            try {
+                db::Database own = db::Database::open(endpoint, db::Database::Schema::AsIs);
+                body = DashboardBody(LoadDashboard(own, day));
+            } catch (const std::exception& e) {
+                log(QString("dashboard not refreshed: %1").arg(QString::fromUtf8(e.what())));
+            }
+            std::lock_guard lock(entry->mutex);
+            if (!body.isEmpty()) {
+                entry->body = body;
+                entry->at = clock();
+            }
+            entry->refreshing = false;
+        });
+    }
+    return entry->body;
 }
 
 HttpResponse PortalServer::dashboard(Context& c)

@@ -16,6 +16,7 @@
 #include <memory>
 
 class QHttpServer;
+class QThreadPool;
 
 namespace qelvan::db {
 class Database;
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<QHttpServer> http_;
     struct DashboardEntry;
     QHash<int32_t, std::shared_ptr<DashboardEntry>> dashboards_;
+    std::unique_ptr<QThreadPool> refreshes_;
     QList<Permission> permissions_;
     QString organisation_;
     int64_t permissionsAt_ = 0;
