@@ -49,7 +49,7 @@ int main(int argc, char* argv[])
 
     punches::StoreRequest request;
     const size_t lines = read.rows.size();
-    request.rows = std::move(read.rows);
+    request.punches = std::move(read.rows);
     {
         // Closed before the floor, which is not part of the import's memory.
         db::Database db = db::Database::open(argument(args, "--db"));
@@ -72,9 +72,10 @@ int main(int argc, char* argv[])
         db::Transaction tx(floor);
         db::BatchInsert insert(
             floor, "IOFILERECORD", {"CARDNO", "IOMDATE", "IOSDATE", "IOTIME", "SETIOMODE"});
-        for (const punches::LogPunch& p : request.rows)
-            insert.add({QString::fromStdString(p.CARDNO), floor.dateTimeParam(p.IOMDATE),
-                QString::fromStdString(p.IOSDATE), QString::fromStdString(p.IOTIME), p.SETIOMODE});
+        for (const punches::Punch& p : request.punches)
+            insert.add({QString::fromStdString(p.card), floor.dateTimeParam(p.dateTime()),
+                QString::fromStdString(p.dateText()), QString::fromStdString(p.timeText()),
+                punches::StoredKind(p.kind)});
         insert.flush();
         tx.commit();
     }

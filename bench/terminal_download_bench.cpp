@@ -93,7 +93,7 @@ int main(int argc, char** argv)
 
         database.exec("delete from IOFILERECORD");
         punches::StoreRequest request;
-        request.rows = download.rows;
+        request.punches = download.rows;
         std::atomic<bool> stop{false};
         t.restart();
         const punches::StoreResult stored = StoreDownload(database, 1, request, download.lastPunch, stop);

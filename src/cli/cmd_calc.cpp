@@ -58,14 +58,13 @@ int runCalc(Context& ctx, const QStringList& rawArgs)
     request.summary = !request.rounding;
 
     std::atomic<bool> stop{false};
-    StopOnInterrupt(&stop);
     calc::RunReport report;
     {
+        const InterruptGuard interrupt(stop);
         TerminalProgress bar(ctx);
         report = calc::CalculatePersons(database, request, stop,
             [&](int percent, const QString& status) { bar.update(percent, status); });
     }
-    StopOnInterrupt(nullptr);
 
     if (ctx.json) {
         QJsonArray messages;

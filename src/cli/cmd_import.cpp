@@ -1,9 +1,8 @@
 #include "cli/command.h"
 
-#include "calc/work_selection.h"
 #include "cli/progress.h"
+#include "cli/punch_options.h"
 #include "cli/terminal.h"
-#include "core/clock_time.h"
 #include "core/user_error.h"
 #include "punches/log_reader.h"
 #include "punches/marker_cards.h"
@@ -20,17 +19,6 @@ namespace {
 
 // Enough to see what is wrong with a file; --json lists them all.
 constexpr size_t kShownRefusedLines = 20;
-
-QString modeText(int mode)
-{
-    return mode == 1 ? "مرخصي" : mode == 2 ? "ماموريت" : "";
-}
-
-// The duplicate window as the window's HH:MM box takes it.
-bool IsHourMinute(const QString& text)
-{
-    return text.size() == 5 && text[2] == ':' && ReadTimeStrict(text.toStdString()).has_value();
-}
 
 QJsonArray refusedJson(const punches::LogReadResult& read)
 {
@@ -68,20 +56,10 @@ int runImport(Context& ctx, const QStringList& rawArgs)
         {"--device-type", "--file", "--from", "--to", "--dup-window", "--leave-card", "--mission-card"});
     if (!args.positional().isEmpty() || !args.hasValue("--device-type") || !args.hasValue("--file"))
         throw UsageError{};
-    const QString duplicateWindow = args.value("--dup-window", "00:01");
-    if (!IsHourMinute(duplicateWindow))
-        throw UsageError{
-            QString("محدوده زمان تکراري بايد به شکل HH:MM باشد، مانند 00:01: %1").arg(duplicateWindow)};
+    const PunchStoreOptions options = ReadPunchStoreOptions(args);
     const punches::LogLayout layout = punches::LayoutForDeviceType(args.value("--device-type").toStdString());
     if (layout == punches::LogLayout::None)
         throw UserError("فايل اين نوع دستگاه قابل خواندن نيست", args.value("--device-type").toStdString());
-    // A range, when given, is read as every command reads a period.
-    QString from, to;
-    if (args.hasValue("--from") || args.hasValue("--to")) {
-        const calc::DayRange range = calc::ParsePeriod(args.value("--from"), args.value("--to"));
-        from = range.firstText();
-        to = range.lastText();
-    }
     punches::MarkerCards markers = punches::ReadMarkerCards();
     if (args.hasValue("--leave-card"))
         markers.leave = punches::NormaliseCard(args.value("--leave-card").toStdString());
@@ -101,14 +79,16 @@ int runImport(Context& ctx, const QStringList& rawArgs)
 
     if (args.has("--dry-run")) {
         QJsonArray rows;
-        for (const punches::LogPunch& p : read.rows) {
+        for (const punches::Punch& p : read.rows) {
+            const QString card = QString::fromStdString(p.card);
+            const QString date = QString::fromStdString(p.dateText());
+            const QString time = QString::fromStdString(p.timeText());
             if (ctx.json)
-                rows.append(QJsonObject{{"line", p.line}, {"card", QString::fromStdString(p.CARDNO)},
-                    {"date", QString::fromStdString(p.IOSDATE)}, {"time", QString::fromStdString(p.IOTIME)},
-                    {"mode", p.SETIOMODE}});
+                rows.append(QJsonObject{{"line", p.line}, {"card", card}, {"date", date}, {"time", time},
+                    {"mode", punches::StoredKind(p.kind)}});
             else
-                ctx.out << QString::fromStdString(p.CARDNO) << '\t' << QString::fromStdString(p.IOSDATE)
-                        << '\t' << QString::fromStdString(p.IOTIME) << '\t' << modeText(p.SETIOMODE) << '\n';
+                ctx.out << card << '\t' << date << '\t' << time << '\t'
+                        << QString::fromUtf8(punches::PunchKindText(p.kind)) << '\n';
         }
         if (ctx.json)
             ctx.out << QJsonDocument(QJsonObject{{"rows", rows}, {"refused", refusedJson(read)}})
@@ -125,50 +105,18 @@ int runImport(Context& ctx, const QStringList& rawArgs)
     punches::StoreResult result;
     if (!read.rows.empty()) {
         db::Database database = openDatabase(ctx);
-        punches::StoreRequest request;
-        request.rows = std::move(read.rows); // not copied: a large file's rows are most of the memory
-        request.from = from;
-        request.to = to;
-        request.duplicateWindow = duplicateWindow;
+        // Moved, not copied: a large file's rows are most of the memory.
+        const punches::StoreRequest request = options.request(std::move(read.rows));
         std::atomic<bool> stop{false};
-        StopOnInterrupt(&stop);
+        const InterruptGuard interrupt(stop);
         TerminalProgress bar(ctx);
-        result = punches::StorePunches(
-            database, request, stop,
-            [&](int64_t done, int64_t total) {
-                bar.update(static_cast<int>(done * 100 / std::max<int64_t>(total, 1)), "ثبت ترددها");
-            },
-            [&](int64_t done, int64_t total) {
-                bar.update(
-                    static_cast<int>(done * 100 / std::max<int64_t>(total, 1)), "مرخصي و ماموريت ساعتي");
-            });
-        StopOnInterrupt(nullptr);
+        result = punches::StorePunches(database, request, stop, BarProgress(bar, "ثبت ترددها"),
+            BarProgress(bar, "مرخصي و ماموريت ساعتي"));
     }
 
-    if (ctx.json) {
-        ctx.out << QJsonDocument(QJsonObject{{"read", static_cast<int>(readRows)}, {"stored", result.stored},
-                                     {"duplicates", result.duplicates}, {"failed", result.failed},
-                                     {"failures", QJsonArray::fromStringList(result.failures)},
-                                     {"stopped", result.stopped}, {"leaves", result.pass.leaves},
-                                     {"missions", result.pass.missions}, {"refused", refusedJson(read)}})
-                       .toJson(QJsonDocument::Compact)
-                << '\n';
-    } else {
-        ctx.out << QString("خوانده شده: %1، ثبت شده: %2، تکراري: %3، ثبت نشده: %4، سطر رد شده: %5")
-                       .arg(readRows)
-                       .arg(result.stored)
-                       .arg(result.duplicates)
-                       .arg(result.failed)
-                       .arg(read.refused.size())
-                << '\n';
-        for (const QString& f : result.failures)
-            ctx.out << f << '\n';
-        if (result.passRan)
-            ctx.out << QString("مرخصي ساعتي: %1، ماموريت ساعتي: %2")
-                           .arg(result.pass.leaves)
-                           .arg(result.pass.missions)
-                    << '\n';
-    }
+    PrintStoreResult(ctx,
+        {static_cast<int>(readRows), static_cast<int>(read.refused.size()), {{"refused", refusedJson(read)}}},
+        result);
     printRefused(ctx, read);
 
     if (readRows == 0) {

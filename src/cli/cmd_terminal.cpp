@@ -1,9 +1,8 @@
 #include "cli/command.h"
 
-#include "calc/work_selection.h"
 #include "cli/progress.h"
+#include "cli/punch_options.h"
 #include "cli/terminal.h"
-#include "core/clock_time.h"
 #include "core/user_error.h"
 #include "punches/marker_cards.h"
 #include "terminals/download.h"
@@ -133,40 +132,23 @@ int runTest(Context& ctx, const QStringList& rawArgs)
     return kExitOk;
 }
 
-bool IsHourMinute(const QString& text)
-{
-    return text.size() == 5 && text[2] == ':' && ReadTimeStrict(text.toStdString()).has_value();
-}
-
 int runDownload(Context& ctx, const QStringList& rawArgs)
 {
     const Arguments args(rawArgs, {"--all", "--dry-run", "--store-partial"},
         {"--from", "--to", "--dup-window", "--timeout-ms"});
-    const QString duplicateWindow = args.value("--dup-window", "00:01");
-    if (!IsHourMinute(duplicateWindow))
-        throw UsageError{
-            QString("محدوده زمان تکراري بايد به شکل HH:MM باشد، مانند 00:01: %1").arg(duplicateWindow)};
-    QString from, to;
-    if (args.hasValue("--from") || args.hasValue("--to")) {
-        const calc::DayRange range = calc::ParsePeriod(args.value("--from"), args.value("--to"));
-        from = range.firstText();
-        to = range.lastText();
-    }
+    const PunchStoreOptions options = ReadPunchStoreOptions(args);
     db::Database database = openDatabase(ctx);
     std::atomic<bool> stop{false};
-    StopOnInterrupt(&stop);
+    const InterruptGuard interrupt(stop);
     Opened o = openTerminal(database, args, &stop);
     const bool all = args.has("--all");
     const std::string since = all ? std::string() : LastPunchOf(database, o.terminal.id);
     TerminalProgress bar(ctx);
-    DriverOptions options = o.driver->options();
-    options.progress = [&](int64_t done, int64_t total) {
-        bar.update(static_cast<int>(done * 100 / std::max<int64_t>(total, 1)), "دريافت ترددها");
-    };
-    o.driver->setOptions(options);
-    const DownloadResult download = DownloadPunches(*o.driver, all, since, punches::ReadMarkerCards());
+    DriverOptions driverOptions = o.driver->options();
+    driverOptions.progress = BarProgress(bar, "دريافت ترددها");
+    o.driver->setOptions(driverOptions);
+    DownloadResult download = DownloadPunches(*o.driver, all, since, punches::ReadMarkerCards());
     o.driver->close();
-    StopOnInterrupt(nullptr);
 
     if (!download.complete) {
         ctx.err
@@ -179,45 +161,19 @@ int runDownload(Context& ctx, const QStringList& rawArgs)
     }
 
     if (args.has("--dry-run")) {
-        for (const punches::LogPunch& p : download.rows)
-            ctx.out << QString::fromStdString(p.CARDNO) << '\t' << QString::fromStdString(p.IOSDATE) << '\t'
-                    << QString::fromStdString(p.IOTIME) << '\t' << p.SETIOMODE << '\n';
+        for (const punches::Punch& p : download.rows)
+            ctx.out << QString::fromStdString(p.card) << '\t' << QString::fromStdString(p.dateText()) << '\t'
+                    << QString::fromStdString(p.timeText()) << '\t' << punches::StoredKind(p.kind) << '\n';
         ctx.out << QString("خوانده شده: %1").arg(download.read) << '\n';
         return kExitOk;
     }
 
     punches::StoreResult result;
-    if (!download.rows.empty()) {
-        punches::StoreRequest request;
-        request.rows = download.rows;
-        request.from = from;
-        request.to = to;
-        request.duplicateWindow = duplicateWindow;
-        result = StoreDownload(
-            database, o.terminal.id, request, download.lastPunch, stop, [&](int64_t done, int64_t total) {
-                bar.update(static_cast<int>(done * 100 / std::max<int64_t>(total, 1)), "ثبت ترددها");
-            });
-    }
-    if (ctx.json) {
-        ctx.out << QJsonDocument(
-            QJsonObject{{"read", download.read}, {"complete", download.complete}, {"stored", result.stored},
-                {"duplicates", result.duplicates}, {"failed", result.failed}, {"leaves", result.pass.leaves},
-                {"missions", result.pass.missions}})
-                       .toJson(QJsonDocument::Compact)
-                << '\n';
-    } else {
-        ctx.out << QString("خوانده شده: %1، ثبت شده: %2، تکراري: %3، ثبت نشده: %4")
-                       .arg(download.read)
-                       .arg(result.stored)
-                       .arg(result.duplicates)
-                       .arg(result.failed)
-                << '\n';
-        if (result.passRan)
-            ctx.out << QString("مرخصي ساعتي: %1، ماموريت ساعتي: %2")
-                           .arg(result.pass.leaves)
-                           .arg(result.pass.missions)
-                    << '\n';
-    }
+    if (!download.rows.empty())
+        result = StoreDownload(database, o.terminal.id, options.request(std::move(download.rows)),
+            download.lastPunch, stop, BarProgress(bar, "ثبت ترددها"));
+    bar.finish();
+    PrintStoreResult(ctx, {download.read, std::nullopt, {{"complete", download.complete}}}, result);
     if (result.stopped) {
         ctx.err << punches::kStoppedMessage << '\n';
         return kExitFailed;
@@ -232,6 +188,7 @@ int runSendNames(Context& ctx, const QStringList& rawArgs)
     const Arguments args(rawArgs, {}, {"--timeout-ms"});
     db::Database database = openDatabase(ctx);
     std::atomic<bool> stop{false};
+    const InterruptGuard interrupt(stop);
     Opened o = openTerminal(database, args, &stop);
     const NamesResult result = SendNames(database, *o.driver, stop);
     o.driver->close();

@@ -29,12 +29,13 @@ bool stdinIsTerminal()
 
 namespace {
 
-std::atomic<bool>* interruptFlag = nullptr;
+// Read by the signal handler: an atomic pointer, lock-free.
+std::atomic<std::atomic<bool>*> interruptFlag{nullptr};
 
 extern "C" void onInterrupt(int)
 {
-    if (interruptFlag)
-        interruptFlag->store(true);
+    if (std::atomic<bool>* flag = interruptFlag.load())
+        flag->store(true);
 }
 
 // Turns terminal echo off for its lifetime.
@@ -79,10 +80,18 @@ private:
 
 } // namespace
 
-void StopOnInterrupt(std::atomic<bool>* flag)
+InterruptGuard::InterruptGuard(std::atomic<bool>& flag)
+    : previousFlag_(interruptFlag.exchange(&flag))
+    , previousHandler_(std::signal(SIGINT, onInterrupt))
 {
-    interruptFlag = flag;
-    std::signal(SIGINT, flag ? onInterrupt : SIG_DFL);
+    if (previousHandler_ == SIG_ERR)
+        previousHandler_ = SIG_DFL;
+}
+
+InterruptGuard::~InterruptGuard()
+{
+    std::signal(SIGINT, previousHandler_);
+    interruptFlag.store(previousFlag_);
 }
 
 QString readSecretLine(const QString& prompt)

@@ -21,18 +21,19 @@ void AddSamplePayroll(db::Database& db)
 
     db::Transaction tx(db);
     ItemService items(db);
-    const auto item = [&items](const char* name, int type, const char* remark) {
-        Record r{{"Name", name}, {"Type", type}, {"tozih", remark}};
+    const auto item = [&items](const char* name, ItemType type, const char* remark) {
+        Record r{{"Name", name}, {"Type", StoredCode(type)}, {"tozih", remark}};
         return items.save(r, true);
     };
-    const QVariant base = item("حقوق پايه", kAddition, "مزد روزانه");
-    const QVariant housing = item("حق مسکن", kAddition, "");
-    const QVariant food = item("بن کارگري", kAddition, "");
-    const QVariant insurance = item("بيمه", kDeduction, "سهم کارمند");
+    const QVariant base = item("حقوق پايه", ItemType::Addition, "مزد روزانه");
+    const QVariant housing = item("حق مسکن", ItemType::Addition, "");
+    const QVariant food = item("بن کارگري", ItemType::Addition, "");
+    const QVariant insurance = item("بيمه", ItemType::Deduction, "سهم کارمند");
     CoefficientService coefficients(db);
-    for (const auto& [name, type, percent] :
-        {std::tuple{"بيمه سهم کارفرما", kAddition, "23"}, std::tuple{"ماليات", kDeduction, "7"}}) {
-        Record r{{"Name", name}, {"Type", type}, {"FHEzafatKosorId", insurance}, {"Darsad", percent}};
+    for (const auto& [name, type, percent] : {std::tuple{"بيمه سهم کارفرما", ItemType::Addition, "23"},
+             std::tuple{"ماليات", ItemType::Deduction, "7"}}) {
+        Record r{
+            {"Name", name}, {"Type", StoredCode(type)}, {"FHEzafatKosorId", insurance}, {"Darsad", percent}};
         coefficients.save(r, true);
     }
     AmountService amounts(db);
@@ -41,18 +42,19 @@ void AddSamplePayroll(db::Database& db)
     int n = 0;
     for (const int person : persons) {
         amounts.setPerson(person);
-        const auto amount = [&amounts](const QVariant& item, const QString& mablagh, int nesbat) {
-            Record r{{"FHEzafatKosorId", item}, {"Mablagh", mablagh}, {"NesbatKarkard", nesbat}};
+        const auto amount = [&amounts](const QVariant& item, const QString& mablagh, Proportion proportion) {
+            Record r{
+                {"FHEzafatKosorId", item}, {"Mablagh", mablagh}, {"NesbatKarkard", StoredCode(proportion)}};
             amounts.save(r, true);
         };
-        amount(base, QString::number(1'200'000 + 50'000 * n), kPerDayWorked);
-        amount(housing, "9000000", kFixedAmount);
-        amount(food, "14000000", kFixedAmount);
-        amount(insurance, QString::number(2'500'000 + 100'000 * n), kFixedAmount);
+        amount(base, QString::number(1'200'000 + 50'000 * n), Proportion::PerDayWorked);
+        amount(housing, "9000000", Proportion::Fixed);
+        amount(food, "14000000", Proportion::Fixed);
+        amount(insurance, QString::number(2'500'000 + 100'000 * n), Proportion::Fixed);
         if (n == 0) {
             own.setPerson(person);
-            Record r{
-                {"Name", "پاداش ويژه"}, {"Type", kAddition}, {"FHEzafatKosorId", base}, {"Darsad", "10"}};
+            Record r{{"Name", "پاداش ويژه"}, {"Type", StoredCode(ItemType::Addition)},
+                {"FHEzafatKosorId", base}, {"Darsad", "10"}};
             own.save(r, true);
         }
         rates.setPerson(person);

@@ -31,7 +31,7 @@ bool exists(db::Database& db, const QString& table, const QString& key, const QV
 int typeOf(Record& record)
 {
     const int type = record.value("Type").toString().trimmed().toInt();
-    if (type != kAddition && type != kDeduction)
+    if (type != StoredCode(ItemType::Addition) && type != StoredCode(ItemType::Deduction))
         throw FieldRefusal("Type", kNoTypeMessage);
     record.insert("Type", type);
     return type;
@@ -225,8 +225,8 @@ void AmountService::checkRow(Record& record, bool isNew)
     checkItemChoice(database(), record);
     checkMoney(record, "Mablagh", true);
     const QString mode = record.value("NesbatKarkard").toString().trimmed();
-    const int nesbat = mode.isEmpty() ? kFixedAmount : mode.toInt();
-    if (nesbat < kFixedAmount || nesbat > kPerHourWorked)
+    const int nesbat = mode.isEmpty() ? StoredCode(Proportion::Fixed) : mode.toInt();
+    if (nesbat < StoredCode(Proportion::Fixed) || nesbat > StoredCode(Proportion::PerHourWorked))
         throw FieldRefusal("NesbatKarkard", kNoProportionMessage);
     record.insert("NesbatKarkard", nesbat);
     // The table's key refuses a second amount; say so in words.

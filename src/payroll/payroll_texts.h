@@ -2,14 +2,22 @@
 
 namespace qelvan::payroll {
 
-// Kinds of a payroll item or coefficient (`Type`).
-inline constexpr int kAddition = 1;
-inline constexpr int kDeduction = 2;
+// The kind of a payroll item or coefficient, as stored in `Type`.
+enum class ItemType { Addition = 1, Deduction = 2 };
 
-// How an amount follows the attendance (`NesbatKarkard`).
-inline constexpr int kFixedAmount = 0;
-inline constexpr int kPerDayWorked = 1;
-inline constexpr int kPerHourWorked = 2;
+// How an amount follows the attendance, as stored in `NesbatKarkard`. A
+// stored code outside these scales to nothing.
+enum class Proportion { Fixed = 0, PerDayWorked = 1, PerHourWorked = 2 };
+
+// The code a kind is stored as.
+constexpr int StoredCode(ItemType type)
+{
+    return static_cast<int>(type);
+}
+constexpr int StoredCode(Proportion proportion)
+{
+    return static_cast<int>(proportion);
+}
 
 inline constexpr const char* kNoNameMessage = "عنوان را وارد نماييد";
 inline constexpr const char* kNoTypeMessage = "نوع محاسبه را انتخاب نماييد";

@@ -1,7 +1,6 @@
 #include "punches/log_reader.h"
 
 #include "calendar/date_time_value.h"
-#include "calendar/dz_jalali_calender.h"
 #include "calendar/jalali_day_number.h"
 #include "core/clock_time.h"
 #include "core/user_error.h"
@@ -137,9 +136,9 @@ std::string cardOf(std::string_view raw)
 
 enum class Calendars { Gregorian, GregorianOrJalali };
 
-// A punch time: the day as a date-time value and the clock time.
+// A punch time: the day and the clock time.
 struct Stamp {
-    double day = 0;
+    int32_t day = 0; // JalaliDayNumber
     Millis clock = 0;
 };
 
@@ -161,7 +160,7 @@ bool dateParts(std::string_view text, std::string_view& year, int& month, int& d
     return true;
 }
 
-double gregorianDay(std::string_view text)
+int32_t gregorianDay(std::string_view text)
 {
     std::string_view yearText;
     int month = 0, day = 0;
@@ -173,10 +172,10 @@ double gregorianDay(std::string_view text)
             + " براي تاريخ ميلادي پذيرفتني نيست (1900 تا 2100): " + quoted(text));
     if (month < 1 || month > 12 || day < 1 || day > GregorianMonthLength(year, month))
         refuse(std::string(kWrongDateMessage) + ": " + quoted(text));
-    return static_cast<double>(DaysFromGregorian(year, month, day));
+    return static_cast<int32_t>(DaysFromGregorian(year, month, day) + kDateTimeZeroDayNumber);
 }
 
-double jalaliDay(std::string_view text)
+int32_t jalaliDay(std::string_view text)
 {
     std::string_view yearText;
     int month = 0, day = 0;
@@ -189,7 +188,7 @@ double jalaliDay(std::string_view text)
     const auto number = EncodeJalaliDay(year, month, day);
     if (!number)
         refuse(std::string(kWrongDateMessage) + ": " + quoted(text));
-    return DayNumberToDateTime(*number);
+    return *number;
 }
 
 // H:MM or HH:MM with optional :SS.
@@ -348,48 +347,34 @@ private:
         add(card, readStamp(dashes(requiredField(line, 2, '\t')), Calendars::GregorianOrJalali), false);
     }
 
-    // True when the card is a set marker: the running mode changes, no row.
+    // True when the card is a set marker: the running kind changes, no row.
     bool marker(const std::string& card)
     {
         if (!leave_.empty() && card == leave_) {
-            mode_ = 1;
+            kind_ = PunchKind::Leave;
             return true;
         }
         if (!mission_.empty() && card == mission_) {
-            mode_ = 2;
+            kind_ = PunchKind::Mission;
             return true;
         }
         return false;
     }
 
-    // Where the layout keeps the seconds of a punch, its date-time value has
-    // them too; its time text never does.
+    // Only some layouts keep the seconds of a punch.
     void add(const std::string& card, const Stamp& stamp, bool withSeconds)
     {
-        const Millis clock = withSeconds ? stamp.clock : stamp.clock / kMinute * kMinute;
-        const double value = stamp.day + static_cast<double>(clock) / static_cast<double>(kDay);
-        result_.rows.push_back({card, value, jalaliOf(stamp.day), TimeText(stamp.clock), mode_, line_});
-        mode_ = 0;
-    }
-
-    // Punches of a file come day after day: convert each day once.
-    const std::string& jalaliOf(double day)
-    {
-        if (day != cachedDay_ || cachedJalali_.empty()) {
-            cachedDay_ = day;
-            cachedJalali_ = calendar_.DateTimeToJalali(day);
-        }
-        return cachedJalali_;
+        const int second = withSeconds ? static_cast<int>(stamp.clock % kMinute / kSecond) : 0;
+        result_.rows.push_back(
+            {card, stamp.day, static_cast<int>(stamp.clock / kMinute), second, kind_, line_});
+        kind_ = PunchKind::Punch;
     }
 
     const std::string leave_; // empty when unset
     const std::string mission_;
     LogReadResult& result_;
     int line_ = 0;
-    int mode_ = 0;
-    TDzJalaliCalender calendar_;
-    double cachedDay_ = 0;
-    std::string cachedJalali_;
+    PunchKind kind_ = PunchKind::Punch;
 };
 
 } // namespace
@@ -448,7 +433,7 @@ bool ParseGregorianTimestamp(std::string_view text, double& value)
 {
     try {
         const Stamp stamp = readStamp(text, Calendars::Gregorian);
-        value = stamp.day + static_cast<double>(stamp.clock) / static_cast<double>(kDay);
+        value = DayNumberToDateTime(stamp.day) + static_cast<double>(stamp.clock) / static_cast<double>(kDay);
         return true;
     } catch (const Refusal&) {
         return false;

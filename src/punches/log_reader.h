@@ -1,5 +1,7 @@
 #pragma once
 
+#include "punches/punch.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,16 +24,6 @@ struct MarkerCards {
     std::string mission = "00000000";
 };
 
-// A punch read from a file, as the loaded punch list holds it.
-struct LogPunch {
-    std::string CARDNO;
-    double IOMDATE = 0.0; // date-time value
-    std::string IOSDATE; // Jalali YYYY/MM/DD
-    std::string IOTIME; // HH:MM
-    int SETIOMODE = 0; // 0 punch, 1 leave, 2 mission
-    int line = 0; // 1-based line of the file
-};
-
 // A line that holds a punch the reader could not take: the line stays out of
 // the list and the user is told which one and why.
 struct RefusedLine {
@@ -41,7 +33,7 @@ struct RefusedLine {
 };
 
 struct LogReadResult {
-    std::vector<LogPunch> rows;
+    std::vector<Punch> rows; // each with its line; seconds where the layout keeps them
     // In file order. Headers, comments and blank lines are not punches and
     // are not listed.
     std::vector<RefusedLine> refused;

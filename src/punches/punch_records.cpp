@@ -15,8 +15,6 @@ namespace {
 
 using services::Record;
 
-constexpr int kMinutesPerDay = 24 * 60;
-
 bool encodeDate(const QString& text, int32_t& day)
 {
     const auto found = TryJalaliToDayNumber(text.toStdString());
@@ -30,18 +28,6 @@ int floorDiv(int a, int b)
 }
 
 } // namespace
-
-QString PunchModeText(const QVariant& mode)
-{
-    switch (mode.toInt()) {
-    case 1:
-        return "مرخصي";
-    case 2:
-        return "ماموريت";
-    default:
-        return {};
-    }
-}
 
 PunchService::PunchService(db::Database& db, QString from, QString to)
     : TableService(db,
@@ -70,7 +56,7 @@ QList<Record> PunchService::read(const QString& condition, const QVariantList& v
         for (int i = 0; i < 7; ++i)
             r.insert(names[i], q.value(i));
         r.insert("PersonName", (q.value(7).toString() + " " + q.value(8).toString()).trimmed());
-        r.insert("ModeText", PunchModeText(q.value(2)));
+        r.insert("ModeText", QString::fromUtf8(PunchKindText(PunchKindOf(q.value(2).toInt()))));
         r.insert("CardText", q.value(1));
         rows << r;
     }

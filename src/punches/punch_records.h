@@ -16,9 +16,6 @@ inline constexpr const char* kWrongShiftDaysMessage = "تعداد روز باي�
 inline constexpr const char* kWrongShiftTimeMessage = "مقدار تغيير ساعت را به شکل ساعت:دقيقه وارد نماييد";
 inline constexpr const char* kGroupChangeStoppedMessage = "تغييرات گروهي متوقف شد؛ هيچ ترددي تغيير نکرد";
 
-// The text of a punch kind (SETIOMODE) as lists show it.
-QString PunchModeText(const QVariant& mode);
-
 // Single punches of IOFILERECORD as the clerk records and corrects them. A
 // saved punch is marked edited (IOUPDATET 1) with IOMDATE from its date and
 // time; its kind (SETIOMODE) stays as it is (0 for a new one). The rows are

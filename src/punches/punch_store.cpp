@@ -1,8 +1,8 @@
 #include "punches/punch_store.h"
 
-#include "calendar/dz_jalali_calender.h"
 #include "calendar/jalali_day_number.h"
 #include "core/clock_time.h"
+#include "core/user_error.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
 #include "db/dialect.h"
@@ -24,36 +24,15 @@ namespace qelvan::punches {
 
 namespace {
 
-constexpr const char* kEmptyMask = "    /  /  ";
 constexpr int kShownFailures = 5;
+constexpr int kLastMinute = kMinutesPerDay - 1;
 
-std::optional<int> minutesOf(const QString& time)
-{
-    const auto t = ReadTimeStrict(time.toStdString());
-    if (!t)
-        return std::nullopt;
-    return static_cast<int>(*t / kMinute);
-}
-
-} // namespace
-
-bool CompleteDate(const QString& text)
-{
-    return !text.trimmed().isEmpty() && text != kEmptyMask;
-}
-
-namespace {
-
-// Interns texts (cards, dates) as small numbers, so a punch's key is one
-// integer.
+// Interns cards as small numbers, so a punch's key is one integer.
 class Interned {
 public:
     uint32_t add(std::string_view text)
     {
-        const auto [at, added] = ids_.try_emplace(std::string(text), static_cast<uint32_t>(texts_.size()));
-        if (added)
-            texts_.push_back(&at->first);
-        return at->second;
+        return ids_.try_emplace(std::string(text), static_cast<uint32_t>(ids_.size())).first->second;
     }
     std::optional<uint32_t> find(std::string_view text) const
     {
@@ -62,12 +41,31 @@ public:
             return std::nullopt;
         return at->second;
     }
-    const std::string& text(uint32_t id) const { return *texts_[id]; }
-    size_t size() const { return texts_.size(); }
 
 private:
     std::unordered_map<std::string, uint32_t> ids_;
-    std::vector<const std::string*> texts_;
+};
+
+// The days of a run as small numbers, each with its text as IOSDATE holds it.
+class Days {
+public:
+    uint32_t add(int32_t day)
+    {
+        if (!days_.empty() && days_[last_] == day)
+            return last_; // punches come day after day
+        const auto [at, added] = ids_.try_emplace(day, static_cast<uint32_t>(days_.size()));
+        if (added)
+            days_.push_back(day);
+        last_ = at->second;
+        return last_;
+    }
+    int32_t day(uint32_t id) const { return days_[id]; }
+    size_t size() const { return days_.size(); }
+
+private:
+    std::unordered_map<int32_t, uint32_t> ids_;
+    std::vector<int32_t> days_;
+    uint32_t last_ = 0;
 };
 
 uint64_t dayKey(uint32_t card, uint32_t date)
@@ -94,51 +92,66 @@ std::string minutesString(int minutes)
     return TimeText(minutes * kMinute);
 }
 
+bool validTime(const Punch& p)
+{
+    return p.minute >= 0 && p.minute < kMinutesPerDay && p.second >= 0 && p.second < 60;
+}
+
 } // namespace
+
+std::optional<int> ReadDuplicateWindow(std::string_view text)
+{
+    if (text.size() != 5 || text[2] != ':')
+        return std::nullopt;
+    const auto t = ReadTimeStrict(text);
+    if (!t || *t % kMinute != 0)
+        return std::nullopt;
+    return static_cast<int>(*t / kMinute);
+}
 
 StoreResult StorePunches(db::Database& db, const StoreRequest& request, const std::atomic<bool>& stop,
     const LoopProgress& progress, const LoopProgress& passProgress)
 {
     StoreResult result;
-    const bool ranged = CompleteDate(request.from) && CompleteDate(request.to);
-    const std::string from = request.from.toStdString();
-    const std::string to = request.to.toStdString();
-    const int window = minutesOf(request.duplicateWindow).value_or(0);
-    TDzJalaliCalender calendar;
+    const int window = request.duplicateWindow;
+    if (window < 0 || window > kLastMinute)
+        throw UserError(kWrongDuplicateWindowMessage, std::to_string(window) + " minutes");
+    const std::optional<calc::DayRange>& range = request.range;
 
-    // The rows to visit, with the midnight rule applied; cards and dates as
-    // numbers.
+    // The punches to visit, with the midnight rule applied; cards and days as
+    // small numbers.
     struct Candidate {
-        uint32_t row; // in request.rows
+        uint32_t row; // in request.punches
         uint32_t card;
         uint32_t date;
         int minutes; // -1: not a time
     };
     Interned cards;
-    Interned dates;
+    Days dates;
     std::vector<Candidate> candidates;
-    candidates.reserve(request.rows.size());
-    std::string firstDate;
-    std::string lastDate;
-    for (size_t r = 0; r < request.rows.size(); ++r) {
-        const LogPunch& row = request.rows[r];
-        if (ranged && (row.IOSDATE < from || row.IOSDATE > to))
+    candidates.reserve(request.punches.size());
+    for (size_t r = 0; r < request.punches.size(); ++r) {
+        const Punch& p = request.punches[r];
+        if (range && (p.day < range->first || p.day > range->last))
             continue;
-        const auto t = ReadTimeStrict(row.IOTIME);
-        int minutes = t ? static_cast<int>(*t / kMinute) : -1;
-        uint32_t date;
+        int minutes = validTime(p) ? p.minute : -1;
+        int32_t day = p.day;
         if (minutes == 0) {
-            minutes = 23 * 60 + 59;
-            date = dates.add(calendar.JalaliAddDays(row.IOSDATE, 1, "Sub"));
-        } else {
-            date = dates.add(row.IOSDATE);
+            minutes = kLastMinute;
+            --day;
         }
-        const std::string& dateText = dates.text(date);
-        if (firstDate.empty() || dateText < firstDate)
-            firstDate = dateText;
-        if (lastDate.empty() || dateText > lastDate)
-            lastDate = dateText;
-        candidates.push_back({static_cast<uint32_t>(r), cards.add(row.CARDNO), date, minutes});
+        candidates.push_back({static_cast<uint32_t>(r), cards.add(p.card), dates.add(day), minutes});
+    }
+    // Each day's text once, as IOSDATE stores it; stored rows are found by it.
+    std::vector<std::string> dayTexts(dates.size());
+    std::unordered_map<std::string, uint32_t> dateOfText;
+    int32_t firstDay = 0;
+    int32_t lastDay = 0;
+    for (uint32_t d = 0; d < dates.size(); ++d) {
+        dayTexts[d] = DayNumberToJalali(dates.day(d));
+        dateOfText.emplace(dayTexts[d], d);
+        firstDay = d == 0 ? dates.day(d) : std::min(firstDay, dates.day(d));
+        lastDay = d == 0 ? dates.day(d) : std::max(lastDay, dates.day(d));
     }
 
     // The store and the leave-and-mission pass are one transaction: a stop, a
@@ -163,25 +176,22 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
     if (!candidates.empty()) {
         const auto q = db.dialect().rowReader(db.sql(),
             "SELECT CARDNO, IOSDATE, IOTIME FROM IOFILERECORD WHERE IOSDATE >= ? AND IOSDATE <= ?",
-            {QString::fromStdString(firstDate), QString::fromStdString(lastDate)});
+            {QString::fromStdString(DayNumberToJalali(firstDay)),
+                QString::fromStdString(DayNumberToJalali(lastDay))});
         while (q->next()) {
             const auto card = cards.find(q->text(0));
             if (!card)
                 continue;
-            const auto date = dates.find(q->text(1));
-            if (!date)
+            const auto date = dateOfText.find(std::string(q->text(1)));
+            if (date == dateOfText.end())
                 continue;
-            const uint64_t key = dayKey(*card, *date);
+            const uint64_t key = dayKey(*card, date->second);
             if (const auto m = canonicalMinutes(q->text(2)))
                 stored[key].push_back(static_cast<uint16_t>(*m));
             else
                 storedTexts[key].push_back(q->string(2));
         }
     }
-    std::vector<int32_t> dayNumbers(dates.size());
-    for (uint32_t d = 0; d < dates.size(); ++d)
-        dayNumbers[d] = JalaliToDayNumber(dates.text(d));
-
     db::BatchInsert insert(db, "IOFILERECORD", {"CARDNO", "IOMDATE", "IOSDATE", "IOTIME", "SETIOMODE"});
     std::vector<uint32_t> insertedAt; // candidate of each inserted row
     insert.setRowFailureHandler([&](int64_t row, const QString& error) {
@@ -189,7 +199,7 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         --result.stored;
         if (result.failures.size() < kShownFailures) {
             const Candidate& c = candidates[insertedAt[static_cast<size_t>(row)]];
-            result.failures << QString("سطر %1: %2").arg(request.rows[c.row].line).arg(error);
+            result.failures << QString("سطر %1: %2").arg(request.punches[c.row].line).arg(error);
         }
     });
     db::RowWriter& rows = insert.rows();
@@ -198,20 +208,18 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         if (stop)
             return stopped();
         const Candidate& c = candidates[i];
-        const LogPunch& row = request.rows[c.row];
+        const Punch& punch = request.punches[c.row];
         ++result.visited;
         if (c.minutes < 0) {
             ++result.failed;
             if (result.failures.size() < kShownFailures)
-                result.failures << QString("سطر %1: ساعت تردد اشتباه است: %2")
-                                       .arg(row.line)
-                                       .arg(QString::fromStdString(EscapeForMessage(row.IOTIME)));
+                result.failures << QString("سطر %1: ساعت تردد اشتباه است").arg(punch.line);
             continue;
         }
-        // Stored and compared as HH:MM, so "8:04" and "08:04" are one punch.
-        // The window is inclusive and clipped at 00:00 and 23:59.
+        // Stored and compared in whole minutes: the seconds of a punch are
+        // not kept. The window is inclusive and clipped at 00:00 and 23:59.
         const int lo = std::max(c.minutes - window, 0);
-        const int hi = std::min(c.minutes + window, 23 * 60 + 59);
+        const int hi = std::min(c.minutes + window, kLastMinute);
         const uint64_t key = dayKey(c.card, c.date);
         std::vector<uint16_t>& times = stored[key];
         bool duplicate
@@ -230,11 +238,11 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
         }
         insertedAt.push_back(static_cast<uint32_t>(i));
         ++result.stored;
-        rows.text(row.CARDNO);
-        rows.dateTime(DayNumberToDateTime(dayNumbers[c.date]) + c.minutes / 1440.0);
-        rows.text(dates.text(c.date));
+        rows.text(punch.card);
+        rows.dateTime(DayNumberToDateTime(dates.day(c.date)) + c.minutes / 1440.0);
+        rows.text(dayTexts[c.date]);
         rows.text(minutesString(c.minutes));
-        rows.integer(row.SETIOMODE);
+        rows.integer(StoredKind(punch.kind));
         rows.endRow();
         times.push_back(static_cast<uint16_t>(c.minutes));
         if (progress && (i % 1000 == 0 || i + 1 == candidates.size()))
@@ -242,8 +250,8 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
     }
     insert.flush();
 
-    if (ranged) {
-        result.pass = RunLeaveMissionPass(db, request.from, request.to, stop, passProgress);
+    if (range) {
+        result.pass = RunLeaveMissionPass(db, *range, stop, passProgress);
         result.passRan = true;
         if (result.pass.stopped)
             return stopped();
@@ -252,12 +260,12 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
     return result;
 }
 
-PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QString& to,
-    const std::atomic<bool>& stop, const LoopProgress& progress)
+PassResult RunLeaveMissionPass(db::Database& db, const calc::DayRange& range, const std::atomic<bool>& stop,
+    const LoopProgress& progress)
 {
     PassResult result;
-    if (!CompleteDate(from) || !CompleteDate(to))
-        return result;
+    const QString from = range.firstText();
+    const QString to = range.lastText();
     db::Transaction tx(db);
     db::TakeWorkLock(db, db::WorkLock::PunchImport);
 

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "punches/log_reader.h"
+#include "calc/work_selection.h"
+#include "punches/punch.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
 #include <functional>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace qelvan::db {
@@ -27,10 +30,11 @@ struct PassResult {
 };
 
 struct StoreRequest {
-    std::vector<LogPunch> rows; // as loaded, in file order
-    QString from; // the date range as typed; when both are complete the
-    QString to; // rows are filtered and the leave-and-mission pass runs
-    QString duplicateWindow = "00:01";
+    std::vector<Punch> punches; // as loaded, in file order
+    // With a range only the punches of its days are stored, and the
+    // leave-and-mission pass runs over it.
+    std::optional<calc::DayRange> range;
+    int duplicateWindow = 1; // minutes, [0, 23:59]
 };
 
 struct StoreResult {
@@ -47,13 +51,17 @@ struct StoreResult {
 inline constexpr const char* kStoredMessage = "اطلاعات ثبت گرديد";
 inline constexpr const char* kStoppedMessage = "ثبت ترددها متوقف شد؛ هيچ ترددي از اين فايل ثبت نشد";
 
-// A date box's text that holds a date (neither empty nor the empty mask).
-bool CompleteDate(const QString& text);
+inline constexpr const char* kWrongDuplicateWindowMessage
+    = "محدوده زمان تکراري بايد به شکل HH:MM باشد، مانند 00:01";
+
+// The duplicate window as typed, HH:MM (two digits each, at most 23:59), in
+// minutes; empty for anything else.
+std::optional<int> ReadDuplicateWindow(std::string_view text);
 
 // Stores the punches that are not within the duplicate window of a stored
 // one (or of one stored earlier in the same run); a punch at 00:00 is stored
-// as 23:59 of the day before; then, with a complete date range, runs the
-// leave-and-mission pass. All in one transaction under the PunchImport work
+// as 23:59 of the day before (the range is checked before that move); then,
+// with a range, runs the leave-and-mission pass. All in one transaction under the PunchImport work
 // lock, so imports never overlap: a punch that cannot be written is counted
 // with its reason and the others are kept, but a stop, or a failure of the
 // pass, keeps nothing of the import. Throws UserError(db::kWorkInProgress)
@@ -64,7 +72,7 @@ StoreResult StorePunches(db::Database& db, const StoreRequest& request, const st
 // Turns the punches of the date range marked as leave or mission into hourly
 // leave and mission records of the active employees. One transaction under
 // the PunchImport work lock, joining the caller's; a stop keeps nothing.
-PassResult RunLeaveMissionPass(db::Database& db, const QString& from, const QString& to,
-    const std::atomic<bool>& stop, const LoopProgress& progress = {});
+PassResult RunLeaveMissionPass(db::Database& db, const calc::DayRange& range, const std::atomic<bool>& stop,
+    const LoopProgress& progress = {});
 
 } // namespace qelvan::punches

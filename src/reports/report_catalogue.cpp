@@ -149,7 +149,20 @@ void addPersonSums(db::Database& db, ReportData& data, const QString& master, co
         });
 }
 
-Dataset personTotals(db::Database& db, const calc::WorkSelection& selection)
+// The day rows (every one, or those with leave or mission minutes in
+// `minutesColumn`) as `dataset`, with frxDBReportSum following the person.
+ReportLoader dayRows(const char* dataset, const char* minutesColumn = nullptr)
+{
+    return
+        [dataset, minutesColumn](db::Database& db, const calc::WorkSelection& selection, ReportData& data) {
+            const bool some = minutesColumn != nullptr;
+            data.add(dailyRows(db, dataset, selection,
+                some ? db.dialect().minutesOf(minutesColumn) + " > 0" : QString(), some));
+            addPersonSums(db, data, dataset, selection.days);
+        };
+}
+
+void personTotals(db::Database& db, const calc::WorkSelection& selection, ReportData& data)
 {
     static const QStringList minuteColumns = {"SumOverTime", "SumUnderTime", "SumMorakhasi", "SumMamoryat",
         "SumWorking", "SumOverTimeFirst", "SumOverTimeLast", "SumOverTimeHoliday", "SumDelay", "SumHurry"};
@@ -164,10 +177,10 @@ Dataset personTotals(db::Database& db, const calc::WorkSelection& selection)
             t.sumMamoryat, t.sumWorking, t.sumOverTimeFirst, t.sumOverTimeLast, t.sumOverTimeHoliday,
             t.sumDelay, t.sumHurry, t.sumHozorDay, t.sumGhayeb, t.avgIn1 ? QVariant(*t.avgIn1) : QVariant(),
             t.sumKarkard});
-    return d;
+    data.add(std::move(d));
 }
 
-Dataset dayList(db::Database& db, const calc::WorkSelection& selection, DayList list)
+Dataset dayListRows(db::Database& db, const calc::WorkSelection& selection, DayList list)
 {
     Dataset d("RepHazrin", {"PersonID", "CardNo", "FullName", "MDate", "Date", "Day", "In1", "Flag"});
     d.setRule("In1", TextRule::TimeOfDay);
@@ -181,7 +194,15 @@ Dataset dayList(db::Database& db, const calc::WorkSelection& selection, DayList 
     return d;
 }
 
-Dataset traffic(db::Database& db, const calc::WorkSelection& selection)
+// Who was present, absent or late on the period's first day.
+ReportLoader dayList(DayList list)
+{
+    return [list](db::Database& db, const calc::WorkSelection& selection, ReportData& data) {
+        data.add(dayListRows(db, selection, list));
+    };
+}
+
+void traffic(db::Database& db, const calc::WorkSelection& selection, ReportData& data)
 {
     Dataset d("frxDBRepReportTraffic",
         {"PERSONELSID", "PERSONELSCODE", "IOMDATE", "IOSDATE", "IOTIME", "IOUPDATET", "FullName"});
@@ -207,10 +228,10 @@ Dataset traffic(db::Database& db, const calc::WorkSelection& selection)
         d.addRow({q.value(0), q.value(1), date, q.value(3), q.value(4), q.value(5).toInt(),
             q.value(6).toString() + " " + q.value(7).toString()});
     }
-    return d;
+    data.add(std::move(d));
 }
 
-Dataset hourlyTotal(db::Database& db, const calc::WorkSelection& selection)
+void hourlyTotal(db::Database& db, const calc::WorkSelection& selection, ReportData& data)
 {
     Dataset d("HourlyTotal", {"cardno", "sumtime", "PERSONELSFIRSTNAME", "PERSONELSLASTNAMES"});
     d.setRule("sumtime", TextRule::Clock);
@@ -227,12 +248,12 @@ Dataset hourlyTotal(db::Database& db, const calc::WorkSelection& selection)
     while (q.next())
         if (selection.persons.includes(q.value(4).toInt()))
             d.addRow({q.value(0), q.value(1).toLongLong(), q.value(2), q.value(3)});
-    return d;
+    data.add(std::move(d));
 }
 
 // The spans of the last hourly calculation within the period, whoever they
 // belong to.
-Dataset hourlyDetail(db::Database& db, const calc::WorkSelection& selection, bool limited)
+Dataset hourlyDetailRows(db::Database& db, const calc::WorkSelection& selection, bool limited)
 {
     Dataset d("HourlyDetail",
         {"cardno", "Datein", "InTime", "dateout", "OutTime", "SumTime", "DayIn", "DayOut",
@@ -258,7 +279,15 @@ Dataset hourlyDetail(db::Database& db, const calc::WorkSelection& selection, boo
     return d;
 }
 
-Dataset presenceStatus(db::Database& db, const calc::WorkSelection& selection)
+// The limited list shows the time over and under each day's limit.
+ReportLoader hourlyDetail(bool limited)
+{
+    return [limited](db::Database& db, const calc::WorkSelection& selection, ReportData& data) {
+        data.add(hourlyDetailRows(db, selection, limited));
+    };
+}
+
+void presenceStatus(db::Database& db, const calc::WorkSelection& selection, ReportData& data)
 {
     Dataset d("PresenceStatus",
         {"PersonID", "PERSONELSTEL", "PERSONELSCODEMELLI", "PERSONELSCODE", "Name", "Date", "Day", "In1",
@@ -272,7 +301,14 @@ Dataset presenceStatus(db::Database& db, const calc::WorkSelection& selection)
         d.addRow({r.personId, r.branchCode, r.nationalCode, r.cardNo, r.name, r.date, r.day, minutes(r.in1),
             minutes(r.out1), minutes(r.in2), minutes(r.out2), minutes(r.morakhasi), r.status,
             minutes(r.working)});
-    return d;
+    data.add(std::move(d));
+}
+
+ReportLoader leaveReport(LeaveReport report)
+{
+    return [report](db::Database& db, const calc::WorkSelection& selection, ReportData& data) {
+        LoadLeaveReport(db, report, selection, data);
+    };
 }
 
 UserError fail(const QString& message, const QString& detail = {})
@@ -285,38 +321,40 @@ UserError fail(const QString& message, const QString& detail = {})
 const QList<ReportKind>& ReportKinds()
 {
     static const QList<ReportKind> all = {
-        {"IOPersonKarkard", "گزارش مشروح کارکرد پرسنل", "IOPersonKarkard", false, ReportSource::DailyRows,
-            ""},
-        {"IOPersonKarkardTaf", "گزارش مشروح به تفکيک", "IOPersonKarkardTaf", false, ReportSource::DailyRows,
-            ""},
-        {"IOSUMPersonKarkard", "گزارش مجموع کارکرد پرسنل", "IOSUMPersonKarkard", false,
-            ReportSource::PersonTotals, ""},
-        {"IOHazerin", "حاضرين", "IOHazerin", false, ReportSource::Present, "گزارش حاضرين"},
-        {"IOHazerin-absent", "غايبين", "IOHazerin", false, ReportSource::Absent, "گزارش غائبين"},
-        {"IOHazerin-late", "تاخيرها", "IOHazerin", false, ReportSource::Late, "گزارش تاخيرها"},
-        {"IODailyKarkard", "گزارش روزانه", "IODailyKarkard", false, ReportSource::DailyRows, ""},
-        {"IODailyKarkard2", "گزارش روزانه (مدرسه)", "IODailyKarkard2", false, ReportSource::DailyRows, ""},
-        {"IOPersonTraffic", "گزارش تردد به تفکيک پرسنل", "IOPersonTraffic", false, ReportSource::Traffic, ""},
-        {"IOPersonMorkhasi", "گزارش مرخصي", "IOPersonMorkhasi", false, ReportSource::LeaveRows, ""},
-        {"IOPersonMamoriat", "گزارش ماموريت", "IOPersonMamoriat", false, ReportSource::MissionRows, ""},
-        {"hourly-total", "گزارش ليست کلي ساعتي", "hourly-total", true, ReportSource::HourlyTotal, ""},
-        {"hourly-detail", "گزارش ليست جزئي ساعتي", "hourly-detail", true, ReportSource::HourlyDetail, ""},
+        {"IOPersonKarkard", "گزارش مشروح کارکرد پرسنل", "IOPersonKarkard", false,
+            dayRows("frxDBRepIOFileReport")},
+        {"IOPersonKarkardTaf", "گزارش مشروح به تفکيک", "IOPersonKarkardTaf", false,
+            dayRows("frxDBRepIOFileReport")},
+        {"IOSUMPersonKarkard", "گزارش مجموع کارکرد پرسنل", "IOSUMPersonKarkard", false, personTotals},
+        {"IOHazerin", "حاضرين", "IOHazerin", false, dayList(DayList::Present), "گزارش حاضرين", true},
+        {"IOHazerin-absent", "غايبين", "IOHazerin", false, dayList(DayList::Absent), "گزارش غائبين", true},
+        {"IOHazerin-late", "تاخيرها", "IOHazerin", false, dayList(DayList::Late), "گزارش تاخيرها", true},
+        {"IODailyKarkard", "گزارش روزانه", "IODailyKarkard", false, dayRows("frxDBRepIOFileReport")},
+        {"IODailyKarkard2", "گزارش روزانه (مدرسه)", "IODailyKarkard2", false,
+            dayRows("frxDBRepIOFileReport")},
+        {"IOPersonTraffic", "گزارش تردد به تفکيک پرسنل", "IOPersonTraffic", false, traffic},
+        {"IOPersonMorkhasi", "گزارش مرخصي", "IOPersonMorkhasi", false, dayRows("frxDBMorkhasi", "Morakhasi")},
+        {"IOPersonMamoriat", "گزارش ماموريت", "IOPersonMamoriat", false,
+            dayRows("frxDBMamoriat", "Mamoryat")},
+        {"hourly-total", "گزارش ليست کلي ساعتي", "hourly-total", true, hourlyTotal},
+        {"hourly-detail", "گزارش ليست جزئي ساعتي", "hourly-detail", true, hourlyDetail(false)},
         {"hourly-consecutive", "گزارش ليست جزئي ساعتي متوالي", "hourly-consecutive", true,
-            ReportSource::HourlyDetail, ""},
-        {"hourly-limited", "گزارش ليست جزئي ساعتي محدود", "hourly-limited", true, ReportSource::HourlyLimited,
-            ""},
-        {"presence-status", "گزارش وضعيت حضور", "presence-status", true, ReportSource::PresenceStatus, ""},
-        {"leave-detail", "ليست ريز مرخصي ها", "leave-detail", true, ReportSource::LeaveDetail, ""},
-        {"leave-summary", "خلاصه ليست مرخصي ها", "leave-summary", true, ReportSource::LeaveSummary, ""},
-        {"leave-complete", "گزارش کامل مرخصي ها", "leave-complete", true, ReportSource::LeaveComplete, ""},
-        {"leave-monthly", "خلاصه ليست ماهانه مرخصي ها", "leave-monthly", true, ReportSource::LeaveMonthly,
-            ""},
-        {"leave-yearly", "خلاصه ليست سالانه مرخصي ها", "leave-yearly", true, ReportSource::LeaveYearly, ""},
-        {"leave-balance", "وضعيت کلي باقيمانده مرخصي ", "leave-balance", true, ReportSource::LeaveBalance,
-            ""},
-        {"leave-settlement", "گزارش تسويه مرخصي", "leave-settlement", true, ReportSource::LeaveSettlement,
-            ""},
-        {"mission-detail", "ليست ريز ماموريت", "mission-detail", true, ReportSource::MissionDetail, ""},
+            hourlyDetail(false)},
+        {"hourly-limited", "گزارش ليست جزئي ساعتي محدود", "hourly-limited", true, hourlyDetail(true)},
+        {"presence-status", "گزارش وضعيت حضور", "presence-status", true, presenceStatus},
+        {"leave-detail", "ليست ريز مرخصي ها", "leave-detail", true, leaveReport(LeaveReport::Detail)},
+        {"leave-summary", "خلاصه ليست مرخصي ها", "leave-summary", true, leaveReport(LeaveReport::Summary)},
+        {"leave-complete", "گزارش کامل مرخصي ها", "leave-complete", true, leaveReport(LeaveReport::Complete)},
+        {"leave-monthly", "خلاصه ليست ماهانه مرخصي ها", "leave-monthly", true,
+            leaveReport(LeaveReport::Monthly)},
+        {"leave-yearly", "خلاصه ليست سالانه مرخصي ها", "leave-yearly", true,
+            leaveReport(LeaveReport::Yearly)},
+        {"leave-balance", "وضعيت کلي باقيمانده مرخصي ", "leave-balance", true,
+            leaveReport(LeaveReport::Balance)},
+        {"leave-settlement", "گزارش تسويه مرخصي", "leave-settlement", true,
+            leaveReport(LeaveReport::Settlement)},
+        {"mission-detail", "ليست ريز ماموريت", "mission-detail", true,
+            leaveReport(LeaveReport::MissionDetail)},
     };
     return all;
 }
@@ -350,86 +388,13 @@ void LoadReportData(
     db::Database& db, const ReportKind& kind, const calc::WorkSelection& selection, ReportData& data)
 {
     loadOrganisation(db, data);
-    const ReportSource source = kind.source;
-    const bool singleDay
-        = source == ReportSource::Present || source == ReportSource::Absent || source == ReportSource::Late;
     data.texts.insert("memFD", selection.days.firstText());
-    if (!singleDay)
+    if (!kind.firstDayOnly)
         data.texts.insert("memTD", selection.days.lastText());
     data.texts.insert("memRepD", TodayText() + " " + NowText());
     if (kind.caption[0] != '\0')
         data.texts.insert("memRepCaption", kind.caption);
-    if (kind.load) {
-        kind.load(db, selection, data);
-        return;
-    }
-    switch (source) {
-    case ReportSource::DailyRows:
-        data.add(dailyRows(db, "frxDBRepIOFileReport", selection));
-        addPersonSums(db, data, "frxDBRepIOFileReport", selection.days);
-        break;
-    case ReportSource::LeaveRows:
-        data.add(
-            dailyRows(db, "frxDBMorkhasi", selection, db.dialect().minutesOf("Morakhasi") + " > 0", true));
-        addPersonSums(db, data, "frxDBMorkhasi", selection.days);
-        break;
-    case ReportSource::MissionRows:
-        data.add(
-            dailyRows(db, "frxDBMamoriat", selection, db.dialect().minutesOf("Mamoryat") + " > 0", true));
-        addPersonSums(db, data, "frxDBMamoriat", selection.days);
-        break;
-    case ReportSource::PersonTotals:
-        data.add(personTotals(db, selection));
-        break;
-    case ReportSource::Present:
-        data.add(dayList(db, selection, DayList::Present));
-        break;
-    case ReportSource::Absent:
-        data.add(dayList(db, selection, DayList::Absent));
-        break;
-    case ReportSource::Late:
-        data.add(dayList(db, selection, DayList::Late));
-        break;
-    case ReportSource::Traffic:
-        data.add(traffic(db, selection));
-        break;
-    case ReportSource::HourlyTotal:
-        data.add(hourlyTotal(db, selection));
-        break;
-    case ReportSource::HourlyDetail:
-        data.add(hourlyDetail(db, selection, false));
-        break;
-    case ReportSource::HourlyLimited:
-        data.add(hourlyDetail(db, selection, true));
-        break;
-    case ReportSource::PresenceStatus:
-        data.add(presenceStatus(db, selection));
-        break;
-    case ReportSource::LeaveDetail:
-        LoadLeaveReport(db, LeaveReport::Detail, selection, data);
-        break;
-    case ReportSource::LeaveSummary:
-        LoadLeaveReport(db, LeaveReport::Summary, selection, data);
-        break;
-    case ReportSource::LeaveComplete:
-        LoadLeaveReport(db, LeaveReport::Complete, selection, data);
-        break;
-    case ReportSource::LeaveMonthly:
-        LoadLeaveReport(db, LeaveReport::Monthly, selection, data);
-        break;
-    case ReportSource::LeaveYearly:
-        LoadLeaveReport(db, LeaveReport::Yearly, selection, data);
-        break;
-    case ReportSource::LeaveBalance:
-        LoadLeaveReport(db, LeaveReport::Balance, selection, data);
-        break;
-    case ReportSource::LeaveSettlement:
-        LoadLeaveReport(db, LeaveReport::Settlement, selection, data);
-        break;
-    case ReportSource::MissionDetail:
-        LoadLeaveReport(db, LeaveReport::MissionDetail, selection, data);
-        break;
-    }
+    kind.load(db, selection, data);
 }
 
 QString TodayText()

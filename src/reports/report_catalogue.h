@@ -11,46 +11,29 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace qelvan::db {
 class Database;
 }
 
 namespace qelvan::reports {
 
-enum class ReportSource {
-    DailyRows, // frxDBRepIOFileReport, with frxDBReportSum following the person
-    PersonTotals, // frxDBRepSUMKarkard
-    Present, // RepHazrin of the first day
-    Absent,
-    Late,
-    Traffic, // frxDBRepReportTraffic
-    LeaveRows, // frxDBMorkhasi
-    MissionRows, // frxDBMamoriat
-    HourlyTotal, // HourlyTotal
-    HourlyDetail, // HourlyDetail, the period only
-    HourlyLimited,
-    PresenceStatus, // PresenceStatus
-    LeaveDetail, // the built-in leave and mission lists (leave_reports.h)
-    LeaveSummary,
-    LeaveComplete,
-    LeaveMonthly,
-    LeaveYearly,
-    LeaveBalance,
-    LeaveSettlement,
-    MissionDetail,
-};
+// Fills a report's datasets, and any named text of its own, over a
+// selection. The organisation's header and the period's texts are there
+// before it runs.
+using ReportLoader
+    = std::function<void(db::Database& db, const calc::WorkSelection& selection, ReportData& data)>;
 
-// The data of a report whose datasets another subsystem provides.
-using ReportLoader = void (*)(db::Database& db, const calc::WorkSelection& selection, ReportData& data);
-
+// A report: what it is called, where its template is, and what reads its data.
 struct ReportKind {
     const char* name; // what the command line and the commands call it
     const char* title; // the caption of its command
     const char* file; // template file name without .fr3 (built-in when builtIn)
     bool builtIn;
-    ReportSource source;
-    const char* caption; // memRepCaption, when the report has one
-    ReportLoader load = nullptr; // reads the data instead of `source`
+    ReportLoader load;
+    const char* caption = ""; // memRepCaption, when the report has one
+    bool firstDayOnly = false; // about the period's first day: no memTD
 };
 
 const QList<ReportKind>& ReportKinds();

@@ -1,40 +1,37 @@
 #include "terminals/download.h"
 
-#include "calendar/dz_jalali_calender.h"
+#include "calendar/date_time_value.h"
+#include "calendar/jalali_day_number.h"
 #include "db/database.h"
 #include "terminals/protocol.h"
 #include "terminals/terminal_registry.h"
 
 #include <QSqlQuery>
 
-#include <cstdio>
-
 namespace qelvan::terminals {
 
-using punches::LogPunch;
+using punches::Punch;
+using punches::PunchKind;
 
-LogPunch ToListRow(const DriverPunch& p)
+Punch ToPunch(const DriverPunch& p)
 {
-    LogPunch row;
-    row.CARDNO = punches::NormaliseCard(p.card);
-    const int64_t days = DaysFromGregorian(p.year, p.month, p.day);
-    row.IOMDATE = static_cast<double>(days) + (p.hour * 3600 + p.minute * 60 + p.second) / 86400.0;
-    row.IOSDATE = FormatJalaliDate(JalaliFromDays(days));
-    char time[8];
-    std::snprintf(time, sizeof time, "%02d:%02d", p.hour, p.minute);
-    row.IOTIME = time;
-    return row;
+    Punch punch;
+    punch.card = punches::NormaliseCard(p.card);
+    punch.day = static_cast<int32_t>(DaysFromGregorian(p.year, p.month, p.day) + kDateTimeZeroDayNumber);
+    punch.minute = p.hour * 60 + p.minute;
+    punch.second = p.second;
+    return punch;
 }
 
 namespace {
 
-int MarkerKind(const std::string& card, const punches::MarkerCards& markers)
+PunchKind MarkerKind(const std::string& card, const punches::MarkerCards& markers)
 {
     if (!punches::IsUnsetCard(markers.leave) && card == markers.leave)
-        return 1;
+        return PunchKind::Leave;
     if (!punches::IsUnsetCard(markers.mission) && card == markers.mission)
-        return 2;
-    return 0;
+        return PunchKind::Mission;
+    return PunchKind::Punch;
 }
 
 std::string StampOf(const DriverPunch& p)
@@ -44,31 +41,31 @@ std::string StampOf(const DriverPunch& p)
 
 } // namespace
 
-void AppendPunch(std::vector<LogPunch>& rows, LogPunch punch, const punches::MarkerCards& markers)
+void AppendPunch(std::vector<Punch>& rows, Punch punch, const punches::MarkerCards& markers)
 {
-    const int kind = rows.empty() ? 0 : MarkerKind(rows.back().CARDNO, markers);
-    if (kind != 0) {
-        punch.SETIOMODE = kind;
+    const PunchKind kind = rows.empty() ? PunchKind::Punch : MarkerKind(rows.back().card, markers);
+    if (kind != PunchKind::Punch) {
+        punch.kind = kind;
         punch.line = rows.back().line;
         rows.back() = std::move(punch);
         return;
     }
-    punch.SETIOMODE = 0;
+    punch.kind = PunchKind::Punch;
     punch.line = static_cast<int>(rows.size()) + 1;
     rows.push_back(std::move(punch));
 }
 
 void AddWithRunningMode(
-    std::vector<LogPunch>& rows, LogPunch punch, int& mode, const punches::MarkerCards& markers)
+    std::vector<Punch>& rows, Punch punch, PunchKind& kind, const punches::MarkerCards& markers)
 {
-    if (const int kind = MarkerKind(punch.CARDNO, markers)) {
-        mode = kind;
+    if (const PunchKind marked = MarkerKind(punch.card, markers); marked != PunchKind::Punch) {
+        kind = marked;
         return;
     }
-    punch.SETIOMODE = mode;
+    punch.kind = kind;
     punch.line = static_cast<int>(rows.size()) + 1;
     rows.push_back(std::move(punch));
-    mode = 0;
+    kind = PunchKind::Punch;
 }
 
 DownloadResult DownloadPunches(
@@ -80,16 +77,16 @@ DownloadResult DownloadPunches(
         return result;
     }
     const DriverStatus status = driver.startRead(all, since);
-    int mode = 0;
+    PunchKind kind = PunchKind::Punch;
     while (std::optional<DriverPunch> p = driver.next()) {
         ++result.read;
         const std::string stamp = StampOf(*p);
         if (stamp > result.lastPunch)
             result.lastPunch = stamp;
         if (driver.markerRule() == MarkerRule::Append)
-            AppendPunch(result.rows, ToListRow(*p), markers);
+            AppendPunch(result.rows, ToPunch(*p), markers);
         else
-            AddWithRunningMode(result.rows, ToListRow(*p), mode, markers);
+            AddWithRunningMode(result.rows, ToPunch(*p), kind, markers);
     }
     result.complete = status.ok;
     result.error = status.reason;
@@ -122,7 +119,12 @@ NamesResult SendNames(db::Database& db, TerminalDriver& driver, const std::atomi
         "select PERSONELSCODE, PERSONELSLASTNAMES, PERSONELSFIRSTNAME from IOPERSONELS order by PERSONELSID");
     db::Database::run(q);
     QStringList skipped;
-    while (q.next() && !stop.load()) {
+    while (q.next()) {
+        if (stop.load()) {
+            result.stopped = true;
+            result.error = kNamesStopped;
+            break;
+        }
         bool numeric = false;
         const QString codeText = q.value(0).toString().trimmed();
         const int code = codeText.toInt(&numeric);

@@ -16,23 +16,23 @@ class Database;
 
 namespace qelvan::terminals {
 
-// A terminal's punch as a row of the punch list: the card padded to eight
-// characters, the date-time value, the Jalali date and HH:MM.
-punches::LogPunch ToListRow(const DriverPunch& punch);
+// A terminal's punch as the punch list holds it: the card padded to eight
+// characters, the Gregorian date as a Jalali day, the time with its seconds.
+punches::Punch ToPunch(const DriverPunch& punch);
 
 // Adds a punch read from a network terminal: when the list's last row is a
 // marker card's, the punch takes that row's place with the marker's kind;
 // otherwise it is appended as an ordinary punch.
 void AppendPunch(
-    std::vector<punches::LogPunch>& rows, punches::LogPunch punch, const punches::MarkerCards& markers);
+    std::vector<punches::Punch>& rows, punches::Punch punch, const punches::MarkerCards& markers);
 
 // Adds a punch read from a reader file: a marker sets the kind of the next
 // punch and adds no row of its own.
-void AddWithRunningMode(std::vector<punches::LogPunch>& rows, punches::LogPunch punch, int& mode,
+void AddWithRunningMode(std::vector<punches::Punch>& rows, punches::Punch punch, punches::PunchKind& kind,
     const punches::MarkerCards& markers);
 
 struct DownloadResult {
-    std::vector<punches::LogPunch> rows;
+    std::vector<punches::Punch> rows;
     int read = 0; // punches the terminal gave
     bool complete = false; // false: `error` says why, `rows` holds what was read
     QString error;
@@ -56,14 +56,17 @@ DownloadResult DownloadPunches(
 punches::StoreResult StoreDownload(db::Database& db, int deviceId, const punches::StoreRequest& request,
     const std::string& lastPunch, const std::atomic<bool>& stop, const punches::LoopProgress& progress = {});
 
+inline constexpr const char* kNamesStopped = "ارسال نام پرسنل متوقف شد؛ نام بقيه پرسنل فرستاده نشد";
+
 struct NamesResult {
     int sent = 0;
+    bool stopped = false; // then `error` is kNamesStopped
     QString error; // empty when every name arrived
 };
 
 // Sends every employee's code and "last name first name" to the terminal,
 // between a disable and an enable. A code that is not a number is skipped
-// and named in the error.
+// and named in the error; a stop before the last name is an error too.
 NamesResult SendNames(db::Database& db, TerminalDriver& driver, const std::atomic<bool>& stop);
 
 } // namespace qelvan::terminals

@@ -29,9 +29,11 @@ QList<ShownPunch> DayPunches(db::Database& db, const QString& jalaliDate)
 
 LiveOutcome RecordLivePunch(db::Database& db, const DriverPunch& punch, int machine)
 {
-    const punches::LogPunch row = ToListRow(punch);
+    const punches::Punch row = ToPunch(punch);
+    const QString date = QString::fromStdString(row.dateText());
+    const QString time = QString::fromStdString(row.timeText());
     QSqlQuery person = db.prepare("select PERSONELSCODE from IOPERSONELS where PERSONELSCODE = ?");
-    person.addBindValue(QString::fromStdString(row.CARDNO));
+    person.addBindValue(QString::fromStdString(row.card));
     db::Database::run(person);
     if (!person.next())
         return LiveOutcome::UnknownCard;
@@ -41,19 +43,19 @@ LiveOutcome RecordLivePunch(db::Database& db, const DriverPunch& punch, int mach
     QSqlQuery there
         = db.prepare("select count(*) from IOFILERECORD where CARDNO = ? and IOSDATE = ? and IOTIME = ?");
     there.addBindValue(card);
-    there.addBindValue(QString::fromStdString(row.IOSDATE));
-    there.addBindValue(QString::fromStdString(row.IOTIME));
+    there.addBindValue(date);
+    there.addBindValue(time);
     db::Database::run(there);
     if (there.next() && there.value(0).toInt() > 0)
         return LiveOutcome::AlreadyThere;
     QSqlQuery insert = db.prepare(
         "insert into IOFILERECORD (CARDNO, IOSDATE, IOMDATE, IOTIME, MACHINNO) values (?, ?, ?, ?, ?)");
     insert.addBindValue(card);
-    insert.addBindValue(QString::fromStdString(row.IOSDATE));
+    insert.addBindValue(date);
     // Whole minutes, as the punch's date and HH:mm read back as a date-time.
-    const double minutes = std::floor(row.IOMDATE * 1440.0 + 1e-6) / 1440.0;
+    const double minutes = std::floor(row.dateTime() * 1440.0 + 1e-6) / 1440.0;
     insert.addBindValue(db.dateTimeParam(minutes));
-    insert.addBindValue(QString::fromStdString(row.IOTIME));
+    insert.addBindValue(time);
     insert.addBindValue(machine);
     db::Database::run(insert);
     tx.commit();

@@ -113,6 +113,11 @@ TEST_P(CliImportTest, TheDuplicateWindowIsHoursAndMinutes)
         EXPECT_EQ(r.status, 2);
         EXPECT_TRUE(r.err.startsWith("محدوده زمان تکراري بايد به شکل HH:MM باشد")) << r.err.toStdString();
         EXPECT_TRUE(r.out.isEmpty());
+        // A terminal's download reads the window alike, before it opens the terminal.
+        const auto download = cli({"terminal", "download", "1", "--dup-window", wrong});
+        EXPECT_EQ(download.status, 2);
+        EXPECT_TRUE(download.err.startsWith("محدوده زمان تکراري بايد به شکل HH:MM باشد"))
+            << download.err.toStdString();
     }
     // The window is applied: 08:04 is within five minutes of 08:00, 08:06 is not.
     const auto r = importE("123\t2023-05-07 08:00:00\t1\n123\t2023-05-07 08:04:00\t1\n"

@@ -193,9 +193,10 @@ private slots:
             QCOMPARE(day.kind, expected);
         }
         // The other calendar of the same year is untouched.
-        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 AND "
-                                "CALENDERDETAILIDAYTYPE > 2")
-                            .arg(other)),
+        QCOMPARE(db_.scalar(QString("SELECT COUNT(*) FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 AND "
+                                    "CALENDERDETAILIDAYTYPE > 2")
+                                .arg(other))
+                     .toInt(),
             0);
     }
 
@@ -283,7 +284,9 @@ private slots:
         w.addDetailRow({{"IOSHAHRNAME", "مرودشت"}});
         QVERIFY(w.post());
         const int province = db_.scalar("SELECT IOOSTANID FROM IOOSTAN").toInt();
-        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM IOSHAHR WHERE IOOSTANID = %1").arg(province)), 2);
+        QCOMPARE(
+            db_.scalar(QString("SELECT COUNT(*) FROM IOSHAHR WHERE IOOSTANID = %1").arg(province)).toInt(),
+            2);
 
         // Editing keeps the cities' keys: the city left is the same row.
         const int shiraz = db_.scalar("SELECT IOSHAHRID FROM IOSHAHR WHERE IOSHAHRNAME = 'شيراز'").toInt();

@@ -77,8 +77,8 @@ private:
     int minutes(const QString& column, const char* date)
     {
         return int(
-            std::lround(db_->dateTimeValue(
-                            value(QString("SELECT %1 FROM IOFILEREPORT WHERE Date = '%2'").arg(column, date)))
+            std::lround(db_->dateTimeValue(db_.scalar(
+                            QString("SELECT %1 FROM IOFILEREPORT WHERE Date = '%2'").arg(column, date)))
                 * 24 * 60));
     }
 
@@ -169,9 +169,9 @@ private slots:
                 QCOMPARE(QApplication::focusWidget(), w.editor(c.box));
                 w.cancel();
             } else {
-                QCOMPARE(
-                    scalar(
-                        QString("SELECT COUNT(*) FROM IOPERSONELS WHERE PERSONELSCODE = '%1'").arg(c.stored)),
+                QCOMPARE(db_.scalar(QString("SELECT COUNT(*) FROM IOPERSONELS WHERE PERSONELSCODE = '%1'")
+                                        .arg(c.stored))
+                             .toInt(),
                     1);
             }
         }
@@ -389,8 +389,10 @@ private slots:
         // A day saved without a date keeps 0 and shows no date.
         QVERIFY(days.rows()->setCell(1, "Tozih", "بدون تاريخ"));
         QVERIFY(days.rows()->postRow());
-        QCOMPARE(scalar(QString("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = %1 AND ShiftMasterId = 2")
-                            .arg(JalaliToDayNumber("1403/07/09"))),
+        QCOMPARE(
+            db_.scalar(QString("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = %1 AND ShiftMasterId = 2")
+                           .arg(JalaliToDayNumber("1403/07/09")))
+                .toInt(),
             1);
         QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = 0").toInt(), 1);
         days.rows()->refresh();
@@ -455,8 +457,10 @@ private slots:
             emit days.shiftBox()->activated(shift);
             QVERIFY(days.rows()->postRow());
             QCOMPARE(
-                scalar(QString("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = %1 AND ShiftMasterId = 2")
-                           .arg(JalaliToDayNumber("1403/07/02"))),
+                db_.scalar(
+                       QString("SELECT COUNT(*) FROM IOShifPersonDay WHERE FDate = %1 AND ShiftMasterId = 2")
+                           .arg(JalaliToDayNumber("1403/07/02")))
+                    .toInt(),
                 1);
         }
 
@@ -467,8 +471,8 @@ private slots:
                 {"1403/07/04", "10:00"}, {"1403/07/04", "14:00"}};
         for (const auto& [date, time] : punched) {
             const int hour = QString(time).left(2).toInt();
-            request.rows.push_back(punches::LogPunch{
-                "00001001", DayNumberToDateTime(JalaliToDayNumber(date)) + hour / 24.0, date, time, 0, 0});
+            request.punches.push_back(punches::Punch{
+                "00001001", JalaliToDayNumber(date), hour * 60, 0, punches::PunchKind::Punch, 0});
         }
         const std::atomic<bool> never{false};
         QCOMPARE(punches::StorePunches(*db_, request, never).stored, 8);

@@ -7,6 +7,7 @@
 #include "calendar/date_time_value.h"
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
+#include "payroll/payroll_texts.h"
 
 #include <QSqlQuery>
 #include <QString>
@@ -30,26 +31,27 @@ public:
                "VALUES (?, ?, ?, ?)",
             {id, code, first, last});
     }
-    int item(const QString& name, int type)
+    int item(const QString& name, ItemType type)
     {
-        return insert("INSERT INTO FHEzafatKosor (Name, Type) VALUES (?, ?) RETURNING id", {name, type});
+        return insert(
+            "INSERT INTO FHEzafatKosor (Name, Type) VALUES (?, ?) RETURNING id", {name, StoredCode(type)});
     }
-    void amount(int person, int item, const QString& mablagh, int nesbat)
+    void amount(int person, int item, const QString& mablagh, Proportion proportion)
     {
         insert("INSERT INTO FHEzafatMablagh (IOPERSONELSId, FHEzafatKosorId, Mablagh, NesbatKarkard) VALUES "
                "(?, ?, ?, ?)",
-            {person, item, mablagh, nesbat});
+            {person, item, mablagh, StoredCode(proportion)});
     }
-    void coefficient(const QString& name, int type, int item, double percent)
+    void coefficient(const QString& name, ItemType type, int item, double percent)
     {
         insert("INSERT INTO FHZarib (Name, Type, FHEzafatKosorId, Darsad) VALUES (?, ?, ?, ?)",
-            {name, type, item, percent});
+            {name, StoredCode(type), item, percent});
     }
-    void personCoefficient(int person, const QString& name, int type, int item, double percent)
+    void personCoefficient(int person, const QString& name, ItemType type, int item, double percent)
     {
         insert("INSERT INTO FHZaribPerson (IOPERSONELSId, Name, Type, FHEzafatKosorId, Darsad) VALUES (?, ?, "
                "?, ?, ?)",
-            {person, name, type, item, percent});
+            {person, name, StoredCode(type), item, percent});
     }
     void rates(int person, const QVariant& overtime, const QVariant& holiday = {},
         const QVariant& shortfall = {}, const QVariant& mission = {})
@@ -100,19 +102,19 @@ public:
         person(2, "00000002", "مريم", "احمدي");
         person(3, "00000003", "حسن", "کريمي");
         person(4, "00000004", "زهرا", "نوري");
-        base = item("حقوق پايه", 1);
-        insurance = item("بيمه", 2);
-        hourly = item("حق ساعتي", 1);
-        amount(1, base, "100000", 1);
-        amount(1, insurance, "1000000", 0);
-        amount(2, base, "100000", 1);
-        amount(2, hourly, "50000", 2);
-        amount(3, base, "100000", 1);
-        amount(3, hourly, "50000", 2);
-        amount(3, insurance, "500000", 0);
-        coefficient("سهم کارفرما", 1, insurance, 7);
-        coefficient("ماليات", 2, insurance, 7);
-        personCoefficient(1, "پاداش ويژه", 1, base, 10);
+        base = item("حقوق پايه", ItemType::Addition);
+        insurance = item("بيمه", ItemType::Deduction);
+        hourly = item("حق ساعتي", ItemType::Addition);
+        amount(1, base, "100000", Proportion::PerDayWorked);
+        amount(1, insurance, "1000000", Proportion::Fixed);
+        amount(2, base, "100000", Proportion::PerDayWorked);
+        amount(2, hourly, "50000", Proportion::PerHourWorked);
+        amount(3, base, "100000", Proportion::PerDayWorked);
+        amount(3, hourly, "50000", Proportion::PerHourWorked);
+        amount(3, insurance, "500000", Proportion::Fixed);
+        coefficient("سهم کارفرما", ItemType::Addition, insurance, 7);
+        coefficient("ماليات", ItemType::Deduction, insurance, 7);
+        personCoefficient(1, "پاداش ويژه", ItemType::Addition, base, 10);
         rates(1, "1000", "0", "0", "0");
         for (int d = 0; d < 22; ++d)
             day({1, d, 480, d == 3 ? 90 : 0});

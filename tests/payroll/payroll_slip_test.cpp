@@ -1,3 +1,4 @@
+#include "payroll/payroll_report.h"
 #include "payroll/payroll_sheet.h"
 #include "payroll/payroll_slip.h"
 #include "payroll/payroll_tables.h"
@@ -96,7 +97,7 @@ TEST_P(PayrollSlipTest, ScaledAmountsOfEveryRowSource)
         if (d.IOPERSONELSId == 1 && d.Name == "ماليات")
             insurance = &d;
     ASSERT_TRUE(insurance);
-    EXPECT_EQ(insurance->Type, kDeduction);
+    EXPECT_EQ(insurance->Type, ItemType::Deduction);
     EXPECT_EQ(insurance->Kosor, whole(70'000));
     EXPECT_EQ(insurance->Ezafat, Money());
 }
@@ -150,9 +151,9 @@ TEST_P(PayrollSlipTest, ScopeAndPeriodLimitTheSlips)
 TEST_P(PayrollSlipTest, ExactMoneyRoundsHalfAwayFromZero)
 {
     fixture_->person(1, "00000001", "الف", "ب");
-    const int item = fixture_->item("پايه", 1);
-    fixture_->amount(1, item, "12345.6789", 2);
-    fixture_->coefficient("سهم", 2, item, 7.5);
+    const int item = fixture_->item("پايه", ItemType::Addition);
+    fixture_->amount(1, item, "12345.6789", Proportion::PerHourWorked);
+    fixture_->coefficient("سهم", ItemType::Deduction, item, 7.5);
     fixture_->rates(1, "0.3333", QVariant(), QVariant(), "12.5");
     fixture_->day({1, 0, 1, 0, 0, 0, 3}); // one minute worked, three of mission
     const SlipData data = ComputeSlips(*db_, fixture_->month());
@@ -185,8 +186,8 @@ TEST_P(PayrollSlipTest, SheetColumnsAndSameNamedRowsAddUp)
 {
     fixture_->standard();
     // A coefficient named like an item, and one named like a fixed column.
-    fixture_->coefficient("حق ساعتي", 1, fixture_->base, 10);
-    fixture_->coefficient(kOvertimeName, 1, fixture_->insurance, 1);
+    fixture_->coefficient("حق ساعتي", ItemType::Addition, fixture_->base, 10);
+    fixture_->coefficient(kOvertimeName, ItemType::Addition, fixture_->insurance, 1);
     const PayrollSheet sheet = BuildPayrollSheet(*db_, fixture_->month());
     const QStringList expected = FixedSheetColumns()
         + QStringList{"حقوق پايه", "بيمه", "حق ساعتي", "سهم کارفرما", "ماليات", "پاداش ويژه"};

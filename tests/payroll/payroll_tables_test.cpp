@@ -36,7 +36,7 @@ protected:
         fixture_ = std::make_unique<testing::PayrollFixture>(*db_);
         fixture_->person(1, "00000001", "علي", "رضايي");
         fixture_->person(2, "00000002", "مريم", "احمدي");
-        item_ = fixture_->item("حقوق پايه", kAddition);
+        item_ = fixture_->item("حقوق پايه", ItemType::Addition);
     }
 
     // The message of a refused save, empty when it was stored.

@@ -66,7 +66,7 @@ class PayrollUiTest : public QObject {
         fixture_ = std::make_unique<qelvan::payroll::testing::PayrollFixture>(*db_);
         fixture_->person(1, "00000001", "علي", "رضايي");
         fixture_->person(2, "00000002", "مريم", "احمدي");
-        fixture_->item("حقوق پايه", kAddition);
+        fixture_->item("حقوق پايه", ItemType::Addition);
         return true;
     }
     void engines() { qelvan::testing::AddEngineRows(); }
@@ -91,11 +91,12 @@ private slots:
         rows.insert();
         pick(rows, "FHEzafatKosorId", "حقوق پايه");
         type(rows, "Mablagh", "1,500,000");
-        rows.choice("NesbatKarkard", kPerDayWorked)->click();
+        rows.choice("NesbatKarkard", StoredCode(Proportion::PerDayWorked))->click();
         // Choosing another person saves the row under the person it was begun for.
         QVERIFY(w.choosePerson(rowOfPerson(w, 2)));
         QCOMPARE(db_.scalar("SELECT IOPERSONELSId FROM FHEzafatMablagh").toInt(), 1);
-        QCOMPARE(db_.scalar("SELECT NesbatKarkard FROM FHEzafatMablagh").toInt(), kPerDayWorked);
+        QCOMPARE(db_.scalar("SELECT NesbatKarkard FROM FHEzafatMablagh").toInt(),
+            StoredCode(Proportion::PerDayWorked));
         QCOMPARE(rows.rowCount(), 0);
 
         QVERIFY(w.choosePerson(rowOfPerson(w, 1)));
@@ -105,7 +106,7 @@ private slots:
         rows.edit();
         QCOMPARE(
             qobject_cast<QLineEdit*>(rows.editor("Mablagh"))->text(), QString("1500000")); // editing: none
-        QVERIFY(rows.choice("NesbatKarkard", kPerDayWorked)->isChecked());
+        QVERIFY(rows.choice("NesbatKarkard", StoredCode(Proportion::PerDayWorked))->isChecked());
         rows.cancel();
 
         // A second amount of the same item is refused in words and keeps both the row and the person.
@@ -125,7 +126,7 @@ private slots:
         if (!open())
             QSKIP("QELVAN_TEST_PG is not set");
         fixture_->person(3, "00000003", "حسن", "کريمي");
-        fixture_->amount(1, 1, "100000", kFixedAmount);
+        fixture_->amount(1, 1, "100000", Proportion::Fixed);
         fixture_->rates(3, "1000");
         fixture_->rates(3, "2000");
         db::AppUser clerk;
@@ -186,7 +187,7 @@ private slots:
         items.setProperty("quietMessages", true);
         items.insert();
         type(items, "Name", "حق اولاد");
-        items.choice("Type", kAddition)->click();
+        items.choice("Type", StoredCode(ItemType::Addition))->click();
         QVERIFY(items.post());
         auto* box = qobject_cast<QComboBox*>(coefficients.editor("FHEzafatKosorId"));
         QVERIFY(box->findText("حق اولاد") >= 0);

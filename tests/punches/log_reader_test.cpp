@@ -1,5 +1,7 @@
 #include "punches/log_reader.h"
 
+#include "calendar/jalali_day_number.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -27,8 +29,8 @@ struct Row {
 std::vector<Row> RowsOf(const LogReadResult& r)
 {
     std::vector<Row> rows;
-    for (const LogPunch& p : r.rows)
-        rows.push_back({p.CARDNO, p.IOSDATE, p.IOTIME, p.SETIOMODE});
+    for (const Punch& p : r.rows)
+        rows.push_back({p.card, p.dateText(), p.timeText(), StoredKind(p.kind)});
     return rows;
 }
 
@@ -91,10 +93,33 @@ TEST(LogReader, LayoutBKeepsNamesWithNoAndReadsBothCalendars)
             {"00000127", "1402/02/17", "14:00", 2}, // after the mission marker card
             {"00000128", "1402/02/17", "09:15", 0}})); // DaiGong: the time one place later
     // The rule keeps the date and the time cut out, without seconds.
-    EXPECT_NEAR(r.rows[1].IOMDATE - r.rows[0].IOMDATE, (16 * 60 + 30 - (8 * 60 + 4)) / 1440.0, 1e-9);
+    EXPECT_NEAR(r.rows[1].dateTime() - r.rows[0].dateTime(), (16 * 60 + 30 - (8 * 60 + 4)) / 1440.0, 1e-9);
     // The header, the comment and the DaiGong note are not punches; card zero,
     // a missing record number and a garbled timestamp are.
     EXPECT_EQ(RefusedLines(r), (std::vector<int>{7, 8, 9}));
+}
+
+// Every layout gives the same punch at 08:04; only A and C keep its seconds.
+TEST(LogReader, TheDayMinuteAndSecondsOfAPunch)
+{
+    struct Case {
+        const char* file;
+        LogLayout layout;
+        int second;
+    };
+    const Case cases[] = {{"layout_a.txt", LogLayout::A, 11}, {"layout_b.txt", LogLayout::B, 0},
+        {"layout_c.txt", LogLayout::C, 11}, {"layout_e.txt", LogLayout::E, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const LogReadResult r = ReadLog(ReadData(c.file), c.layout, kMarkers);
+        ASSERT_FALSE(r.rows.empty());
+        const Punch& p = r.rows.front();
+        EXPECT_EQ(p.day, *EncodeJalaliDay(1402, 2, 17));
+        EXPECT_EQ(p.minute, 8 * 60 + 4);
+        EXPECT_EQ(p.second, c.second);
+        EXPECT_EQ(p.kind, PunchKind::Punch);
+        EXPECT_NEAR(p.dateTime(), 45053.0 + (8 * 3600 + 4 * 60 + c.second) / 86400.0, 1e-9);
+    }
 }
 
 TEST(LogReader, LayoutCRefusesALineItCannotReadAndReadsOn)

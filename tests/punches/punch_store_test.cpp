@@ -1,7 +1,9 @@
 #include "punches/punch_store.h"
 
 #include "calendar/jalali_day_number.h"
+#include "core/clock_time.h"
 #include "core/user_error.h"
+#include "punches/log_reader.h"
 #include "support/test_database.h"
 
 #include <QSqlQuery>
@@ -18,15 +20,25 @@ namespace {
 
 using qelvan::testing::EngineTest;
 
-LogPunch Punch(const char* card, const char* date, const char* time, int mode = 0)
+// A punch of a card at a Jalali date and a time H:MM[:SS].
+Punch At(const char* card, const char* date, const char* time, PunchKind kind = PunchKind::Punch)
 {
-    LogPunch p;
-    p.CARDNO = card;
-    p.IOSDATE = date;
-    p.IOTIME = time;
-    p.SETIOMODE = mode;
+    const Millis clock = ReadTimeStrict(time).value();
+    Punch p;
+    p.card = card;
+    p.day = JalaliToDayNumber(date);
+    p.minute = static_cast<int>(clock / kMinute);
+    p.second = static_cast<int>(clock % kMinute / kSecond);
+    p.kind = kind;
     return p;
 }
+
+calc::DayRange Days(const char* first, const char* last)
+{
+    return {JalaliToDayNumber(first), JalaliToDayNumber(last)};
+}
+
+const calc::DayRange kOrdibehesht = Days("1402/02/01", "1402/02/31");
 
 class PunchStoreTest : public EngineTest {
 protected:
@@ -58,14 +70,13 @@ protected:
 
     db::Database& db() { return *db_; }
 
-    StoreResult Store(std::vector<LogPunch> rows, const char* window = "00:01",
-        const char* from = "1402/02/01", const char* to = "1402/02/31")
+    StoreResult Store(
+        std::vector<Punch> punches, int window = 1, std::optional<calc::DayRange> range = kOrdibehesht)
     {
         StoreRequest r;
-        r.rows = std::move(rows);
+        r.punches = std::move(punches);
         r.duplicateWindow = window;
-        r.from = from;
-        r.to = to;
+        r.range = range;
         static const std::atomic<bool> never{false};
         return StorePunches(db(), r, never);
     }
@@ -125,66 +136,97 @@ private:
 };
 
 // Two days whose marked punches make two hourly leaves and a mission.
-std::vector<LogPunch> MarkedDays()
+std::vector<Punch> MarkedDays()
 {
     return {
-        Punch("00000123", "1402/02/10", "08:30", 1), // first of the day: leave from the shift start
-        Punch("00000123", "1402/02/10", "16:00"), Punch("00000123", "1402/02/11", "08:00"),
-        Punch("00000123", "1402/02/11", "11:30", 1), // leave until the next punch, over the break
-        Punch("00000123", "1402/02/11", "13:00"),
-        Punch("00000123", "1402/02/11", "15:00", 2), // a mission to the end of the shift
+        At("00000123", "1402/02/10", "08:30",
+            PunchKind::Leave), // first of the day: leave from the shift start
+        At("00000123", "1402/02/10", "16:00"), At("00000123", "1402/02/11", "08:00"),
+        At("00000123", "1402/02/11", "11:30", PunchKind::Leave), // leave until the next punch, over the break
+        At("00000123", "1402/02/11", "13:00"),
+        At("00000123", "1402/02/11", "15:00", PunchKind::Mission), // a mission to the end of the shift
     };
 }
 
 const std::vector<std::string> kMarkedLeaves = {"1402/02/10 08:00-08:30 0", "1402/02/11 11:30-13:00 30"};
 const std::vector<std::string> kMarkedMissions = {"1402/02/11 15:00-16:00 0"};
 
+// A punch at 00:00 is stored as 23:59 of the day before, across month and
+// year ends; the range is checked on the day the punch was made.
 TEST_P(PunchStoreTest, MidnightIsStoredAsTheEndOfTheDayBefore)
 {
-    const StoreResult r = Store({Punch("00000123", "1402/02/17", "00:00")});
-    EXPECT_EQ(r.stored, 1);
-    EXPECT_EQ(Stored("1402/02/16"), std::vector<std::string>{"23:59"});
-    QSqlQuery q(db().sql());
-    ASSERT_TRUE(q.exec("SELECT IOMDATE FROM IOFILERECORD"));
-    ASSERT_TRUE(q.next());
-    EXPECT_NEAR(db().dateTimeValue(q.value(0)),
-        DayNumberToDateTime(JalaliToDayNumber("1402/02/16")) + (23 * 60 + 59) / 1440.0, 1e-6);
+    struct Case {
+        const char* date;
+        const char* time;
+        std::optional<calc::DayRange> range;
+        const char* storedDate;
+        const char* storedTime;
+    };
+    const Case cases[] = {
+        {"1402/02/17", "00:00", kOrdibehesht, "1402/02/16", "23:59"},
+        {"1402/02/01", "00:00", kOrdibehesht, "1402/01/31", "23:59"},
+        {"1402/01/01", "00:00", std::nullopt, "1401/12/29", "23:59"},
+        {"1404/01/01", "00:00", std::nullopt, "1403/12/30", "23:59"}, // 1403 is a leap year
+        {"1402/02/17", "00:00:59", kOrdibehesht, "1402/02/16", "23:59"},
+        {"1402/02/17", "00:01", kOrdibehesht, "1402/02/17", "00:01"},
+        {"1402/03/01", "00:00", kOrdibehesht, nullptr, nullptr}, // outside the range: not stored
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.date) + " " + c.time);
+        db().exec("DELETE FROM IOFILERECORD");
+        const StoreResult r = Store({At("00000123", c.date, c.time)}, 1, c.range);
+        if (!c.storedDate) {
+            EXPECT_EQ(r.visited, 0);
+            EXPECT_EQ(Count("IOFILERECORD"), 0);
+            continue;
+        }
+        EXPECT_EQ(r.stored, 1);
+        EXPECT_EQ(Stored(c.storedDate), std::vector<std::string>{c.storedTime});
+        QSqlQuery q(db().sql());
+        ASSERT_TRUE(q.exec("SELECT IOMDATE FROM IOFILERECORD"));
+        ASSERT_TRUE(q.next());
+        EXPECT_NEAR(db().dateTimeValue(q.value(0)),
+            DayNumberToDateTime(JalaliToDayNumber(c.storedDate))
+                + static_cast<double>(ReadTimeStrict(c.storedTime).value()) / kDay,
+            1e-6);
+    }
 }
 
 TEST_P(PunchStoreTest, TheDuplicateWindowIsInclusiveAndClippedAtTheDaysEnds)
 {
-    Store({Punch("00000123", "1402/02/10", "08:00"), Punch("00000123", "1402/02/10", "23:49"),
-        Punch("00000123", "1402/02/11", "00:05")});
+    Store({At("00000123", "1402/02/10", "08:00"), At("00000123", "1402/02/10", "23:49"),
+        At("00000123", "1402/02/11", "00:05")});
     struct Case {
         const char* date;
         const char* time;
-        const char* window;
+        int window; // minutes
         bool stored;
     };
     const Case cases[] = {
-        {"1402/02/10", "08:01", "00:01", false}, {"1402/02/10", "07:59", "00:01", false},
-        {"1402/02/10", "08:02", "00:01", true}, {"1402/02/10", "07:58", "00:01", true},
-        {"1402/02/10", "23:59", "00:10", false}, // tested against 23:49 .. 23:59
-        {"1402/02/11", "00:01", "00:10", false}, // clipped at 00:00
+        {"1402/02/10", "08:01", 1, false}, {"1402/02/10", "07:59", 1, false},
+        {"1402/02/10", "08:02", 1, true}, {"1402/02/10", "07:58", 1, true},
+        {"1402/02/10", "08:01", 0, true}, // 0: only the same minute
+        {"1402/02/10", "23:59", 10, false}, // tested against 23:49 .. 23:59
+        {"1402/02/11", "00:01", 10, false}, // clipped at 00:00
     };
     for (const Case& c : cases) {
-        const StoreResult r = Store({Punch("00000123", c.date, c.time)}, c.window);
+        const StoreResult r = Store({At("00000123", c.date, c.time)}, c.window);
         EXPECT_EQ(r.stored, c.stored ? 1 : 0) << c.date << ' ' << c.time;
         EXPECT_EQ(r.duplicates, c.stored ? 0 : 1);
     }
     // Within one run the punches stored earlier count too.
     const StoreResult same
-        = Store({Punch("00000123", "1402/02/12", "09:00"), Punch("00000123", "1402/02/12", "09:01")});
+        = Store({At("00000123", "1402/02/12", "09:00"), At("00000123", "1402/02/12", "09:01")});
     EXPECT_EQ(same.stored, 1);
     EXPECT_EQ(same.duplicates, 1);
 }
 
-// A time written another way is the same minute: compared and stored as HH:MM.
+// Seconds are not kept: a punch is compared and stored in whole minutes.
 TEST_P(PunchStoreTest, TimesAreStoredAsHoursAndMinutes)
 {
-    Store({Punch("00000123", "1402/02/12", "08:04")});
-    const StoreResult r = Store({Punch("00000123", "1402/02/12", "8:04"),
-        Punch("00000123", "1402/02/12", "9:30:59"), Punch("00000123", "1402/02/12", "09:30")});
+    Store({At("00000123", "1402/02/12", "08:04")});
+    const StoreResult r = Store({At("00000123", "1402/02/12", "8:04:30"),
+        At("00000123", "1402/02/12", "9:30:59"), At("00000123", "1402/02/12", "09:30")});
     EXPECT_EQ(r.stored, 1);
     EXPECT_EQ(r.duplicates, 2);
     EXPECT_EQ(Stored("1402/02/12"), (std::vector<std::string>{"08:04", "09:30"}));
@@ -216,15 +258,15 @@ TEST_P(PunchStoreTest, MarkedPunchesBecomeHourlyLeaveAndMission)
 
     // Running the pass again adds nothing.
     static const std::atomic<bool> never{false};
-    const PassResult again = RunLeaveMissionPass(db(), "1402/02/01", "1402/02/31", never);
+    const PassResult again = RunLeaveMissionPass(db(), kOrdibehesht, never);
     EXPECT_EQ(again.leaves + again.missions, 0);
 }
 
 TEST_P(PunchStoreTest, WithoutACompleteRangeThePassDoesNotRun)
 {
-    const StoreResult r
-        = Store({Punch("00000123", "1402/02/10", "10:00", 1), Punch("00000123", "1402/02/10", "12:00")},
-            "00:01", "    /  /  ", "1402/02/31");
+    const StoreResult r = Store(
+        {At("00000123", "1402/02/10", "10:00", PunchKind::Leave), At("00000123", "1402/02/10", "12:00")}, 1,
+        std::nullopt);
     EXPECT_EQ(r.stored, 2);
     EXPECT_FALSE(r.passRan);
     EXPECT_TRUE(Records("IOMORKHASI").empty());
@@ -241,9 +283,10 @@ TEST_P(PunchStoreTest, APunchThatCannotBeWrittenIsCountedAndTheOthersStay)
         db().exec(
             "CREATE TRIGGER refuse BEFORE INSERT ON IOFILERECORD FOR EACH ROW EXECUTE FUNCTION refuse()");
     }
-    const StoreResult r
-        = Store({Punch("00000123", "1402/02/10", "08:00"), Punch("00000666", "1402/02/10", "08:00"),
-            Punch("00000123", "1402/02/10", "16:00"), Punch("00000123", "1402/02/10", "8:7x")});
+    Punch noTime = At("00000123", "1402/02/10", "09:00");
+    noTime.minute = 24 * 60 + 7; // a reader's fault must not reach the table
+    const StoreResult r = Store({At("00000123", "1402/02/10", "08:00"), At("00000666", "1402/02/10", "08:00"),
+        At("00000123", "1402/02/10", "16:00"), noTime});
     EXPECT_EQ(r.stored, 2);
     EXPECT_EQ(r.failed, 2);
     ASSERT_EQ(r.failures.size(), 2);
@@ -253,22 +296,21 @@ TEST_P(PunchStoreTest, APunchThatCannotBeWrittenIsCountedAndTheOthersStay)
 
 TEST_P(PunchStoreTest, TwoImportsOfTheSameRowsAtOnceStoreThemOnce)
 {
-    std::vector<LogPunch> rows = MarkedDays();
+    std::vector<Punch> rows = MarkedDays();
     // Punches of cards that are nobody's make the two runs overlap longer.
     std::vector<std::string> cards;
     for (int i = 0; i < 300; ++i)
         cards.push_back(QString::asprintf("%08d", 5000 + i).toStdString());
     for (const std::string& card : cards)
-        rows.push_back(Punch(card.c_str(), "1402/02/12", "09:00"));
+        rows.push_back(At(card.c_str(), "1402/02/12", "09:00"));
 
     const QString connection = scratch().connectionString();
     std::latch together(2);
     auto import = [&] {
         db::Database own = db::Database::open(connection); // a connection of this thread
         StoreRequest r;
-        r.rows = rows;
-        r.from = "1402/02/01";
-        r.to = "1402/02/31";
+        r.punches = rows;
+        r.range = kOrdibehesht;
         static const std::atomic<bool> never{false};
         together.arrive_and_wait();
         return StorePunches(own, r, never);
@@ -287,7 +329,7 @@ TEST_P(PunchStoreTest, TwoImportsOfTheSameRowsAtOnceStoreThemOnce)
 
 TEST_P(PunchStoreTest, AFailureInTheLeaveAndMissionPassKeepsNothingOfTheImport)
 {
-    Store({Punch("00000123", "1402/02/09", "08:00")}); // an earlier import stays
+    Store({At("00000123", "1402/02/09", "08:00")}); // an earlier import stays
     // The leaves are written before the missions: both must go.
     RefuseInserts("IOMAMORYAT", "mission refused");
     try {
@@ -306,15 +348,14 @@ TEST_P(PunchStoreTest, AStopKeepsNothingOfTheImport)
 {
     // A second employee, so that a stop asked during the pass is seen by it.
     db().exec("INSERT INTO IOPERSONELS (PERSONELSCODE) VALUES ('00000124')");
-    Store({Punch("00000123", "1402/02/09", "08:00")});
+    Store({At("00000123", "1402/02/09", "08:00")});
     for (const bool duringPass : {false, true}) {
         SCOPED_TRACE(duringPass ? "during the pass" : "during the store");
         std::atomic<bool> stop{false};
         const LoopProgress halt = [&stop](int64_t, int64_t) { stop = true; };
         StoreRequest r;
-        r.rows = MarkedDays();
-        r.from = "1402/02/01";
-        r.to = "1402/02/31";
+        r.punches = MarkedDays();
+        r.range = kOrdibehesht;
         const StoreResult result
             = duringPass ? StorePunches(db(), r, stop, {}, halt) : StorePunches(db(), r, stop, halt);
         EXPECT_TRUE(result.stopped);

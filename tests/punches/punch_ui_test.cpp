@@ -47,40 +47,14 @@ class PunchUiTest : public QObject {
 private:
     qelvan::testing::RowDatabase db_;
 
-    bool openEngine()
-    {
-        if (!db_.open())
-            return false;
-        return true;
-    }
-
     static void engines() { qelvan::testing::AddEngineRows(); }
-
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q = db_->prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        db::Database::run(q);
-    }
-
-    QVariant scalar(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q = db_->prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        db::Database::run(q);
-        if (!q.next())
-            throw std::runtime_error("no row: " + sql.toStdString());
-        return q.value(0);
-    }
 
     void punch(const char* date, const char* time, int mode = 0)
     {
         const int32_t day = JalaliToDayNumber(date);
         const int minutes = QString(time).left(2).toInt() * 60 + QString(time).mid(3).toInt();
-        exec("INSERT INTO IOFILERECORD (CARDNO, SETIOMODE, IOSDATE, IOTIME, IOMDATE, IOUPDATET) VALUES "
-             "('00000123', ?, ?, ?, ?, 0)",
+        db_.exec("INSERT INTO IOFILERECORD (CARDNO, SETIOMODE, IOSDATE, IOTIME, IOMDATE, IOUPDATET) VALUES "
+                 "('00000123', ?, ?, ?, ?, 0)",
             {mode, QString(date), QString(time),
                 db_->dateTimeParam(DayNumberToDateTime(day) + minutes / 1440.0)});
     }
@@ -89,24 +63,27 @@ private:
     // three days, and his calculated days.
     void dailyFixture()
     {
-        exec("INSERT INTO IODAYKINDS (DayKindID, DayKindText, Holiday) VALUES (1, 'کاري', 0)");
-        exec("INSERT INTO IOCALENDERMASTER (CALENDERMASTERYEAR) VALUES (1403)");
+        db_.exec("INSERT INTO IODAYKINDS (DayKindID, DayKindText, Holiday) VALUES (1, 'کاري', 0)");
+        db_.exec("INSERT INTO IOCALENDERMASTER (CALENDERMASTERYEAR) VALUES (1403)");
         for (int day = 1; day <= 31; ++day)
-            exec("INSERT INTO IOCALENDERDETAIL (CALENDERMASTERID, CALENDERDETAILMONTH, CALENDERDETAILIDAY, "
-                 "CALENDERDETAILIDAYTYPE, FDate) VALUES (1, 2, ?, 1, ?)",
+            db_.exec(
+                "INSERT INTO IOCALENDERDETAIL (CALENDERMASTERID, CALENDERDETAILMONTH, CALENDERDETAILIDAY, "
+                "CALENDERDETAILIDAYTYPE, FDate) VALUES (1, 2, ?, 1, ?)",
                 {day, *EncodeJalaliDay(1403, 2, day)});
-        exec("INSERT INTO IOSHIFTMASTER (SHIFT_NO, DESCRIPT, calenderMasterID, DIN_FROM, DIN_TO) VALUES (1, "
-             "'روزانه', "
-             "1, '12:00', '12:30')");
-        exec("INSERT INTO IOSHIFTDETAIL (SHIFT_NO, ROW_ID, DAY_KIND, H_ENT1, H_EXT1) VALUES (1, 1, 1, "
-             "'08:00', "
-             "'16:00')");
-        exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, "
-             "PERSONELSTARIKHESTEKHDAM, IsActive) VALUES ('00000123', 'سارا', 'احمدي', '1390/01/01', 1)");
-        exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID, SHIFTDATE) VALUES (1, 1, '1390/01/01')");
-        exec("INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAME, IsMahdod, unit, permitTime, permitQty) VALUES "
-             "('استحقاقي', 2, 2, 100000, 1000)");
-        exec("INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('1', 'اداري')");
+        db_.exec(
+            "INSERT INTO IOSHIFTMASTER (SHIFT_NO, DESCRIPT, calenderMasterID, DIN_FROM, DIN_TO) VALUES (1, "
+            "'روزانه', "
+            "1, '12:00', '12:30')");
+        db_.exec("INSERT INTO IOSHIFTDETAIL (SHIFT_NO, ROW_ID, DAY_KIND, H_ENT1, H_EXT1) VALUES (1, 1, 1, "
+                 "'08:00', "
+                 "'16:00')");
+        db_.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, "
+                 "PERSONELSTARIKHESTEKHDAM, IsActive) VALUES ('00000123', 'سارا', 'احمدي', '1390/01/01', 1)");
+        db_.exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID, SHIFTDATE) VALUES (1, 1, '1390/01/01')");
+        db_.exec(
+            "INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAME, IsMahdod, unit, permitTime, permitQty) VALUES "
+            "('استحقاقي', 2, 2, 100000, 1000)");
+        db_.exec("INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('1', 'اداري')");
         punch("1403/02/01", "08:00");
         punch("1403/02/01", "12:00", 1);
         punch("1403/02/01", "16:00");
@@ -136,15 +113,16 @@ private:
 
     int punchesOf(const char* date, const char* extra = "")
     {
-        return scalar(
-            QString("SELECT COUNT(*) FROM IOFILERECORD WHERE IOSDATE = ? %1").arg(extra), {QString(date)})
+        return db_
+            .scalar(
+                QString("SELECT COUNT(*) FROM IOFILERECORD WHERE IOSDATE = ? %1").arg(extra), {QString(date)})
             .toInt();
     }
 
     int workedMinutes(const char* date)
     {
         return static_cast<int>(std::llround(
-            db_->dateTimeValue(scalar("SELECT Working FROM IOFILEREPORT WHERE Date = ?", {QString(date)}))
+            db_->dateTimeValue(db_.scalar("SELECT Working FROM IOFILEREPORT WHERE Date = ?", {QString(date)}))
             * 1440));
     }
 
@@ -156,7 +134,7 @@ private slots:
     void clearingADaysTimesRemovesAllItsPunches_data() { engines(); }
     void clearingADaysTimesRemovesAllItsPunches()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         dailyFixture();
         calculate();
@@ -179,7 +157,7 @@ private slots:
     void typedTimesBecomeEditedPunchesAndTheDayIsRecalculated_data() { engines(); }
     void typedTimesBecomeEditedPunchesAndTheDayIsRecalculated()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         dailyFixture();
         calculate();
@@ -193,8 +171,9 @@ private slots:
         QVERIFY(w->save());
         QCOMPARE(punchesOf("1403/02/02"), 2);
         QCOMPARE(punchesOf("1403/02/02", "AND IOUPDATET = 1 AND SETIOMODE = 0"), 2);
-        QCOMPARE(scalar("SELECT IOTIME FROM IOFILERECORD WHERE IOSDATE = '1403/02/02' ORDER BY IOTIME DESC")
-                     .toString(),
+        QCOMPARE(
+            db_.scalar("SELECT IOTIME FROM IOFILERECORD WHERE IOSDATE = '1403/02/02' ORDER BY IOTIME DESC")
+                .toString(),
             QString("16:30"));
         QVERIFY(done.wait(kWait));
         // 08:00 to 16:30 on an 08:00-16:00 shift with a half-hour break.
@@ -206,12 +185,12 @@ private slots:
     void aRefusedDayKeepsTheWholeSaveOut_data() { engines(); }
     void aRefusedDayKeepsTheWholeSaveOut()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         dailyFixture();
-        exec("INSERT INTO IOMORKHASI (PERSONELSID, MORKHASIKINDID, MAMORYATFROMDATE, MAMORYATTODATE, "
-             "MAMORYATFROMH, "
-             "MAMORYATTOH, IsHour) VALUES (1, 1, '1403/02/02', '1403/02/03', '00:00', '00:00', 0)");
+        db_.exec("INSERT INTO IOMORKHASI (PERSONELSID, MORKHASIKINDID, MAMORYATFROMDATE, MAMORYATTODATE, "
+                 "MAMORYATFROMH, "
+                 "MAMORYATTOH, IsHour) VALUES (1, 1, '1403/02/02', '1403/02/03', '00:00', '00:00', 0)");
         calculate();
         auto w = openDailyEditing();
         QVERIFY(w);
@@ -227,7 +206,7 @@ private slots:
         QVERIFY(messages.last().first().toString().startsWith(masterdata::kLeaveOverlapMessage));
         QCOMPARE(punchesOf("1403/02/01", "AND IOUPDATET = 0"), 3);
         QCOMPARE(punchesOf("1403/02/01", "AND IOTIME = '07:30'"), 0);
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOMORKHASI").toInt(), 1);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOMORKHASI").toInt(), 1);
         // What was typed stays for correcting.
         QVERIFY(w->saveButton()->isEnabled());
         QCOMPARE(w->cellText(0, DailyEditWindow::FirstTimeColumn), QString("07:30"));
@@ -236,7 +215,7 @@ private slots:
     void groupChangeCarriesTimesOverMidnight_data() { engines(); }
     void groupChangeCarriesTimesOverMidnight()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         dailyFixture();
         punch("1403/02/05", "23:30");
@@ -272,7 +251,7 @@ private slots:
         QVERIFY(finished.wait(kWait));
         QVERIFY2(messages.isEmpty(), qPrintable(messages.value(0).value(0).toString()));
         QCOMPARE(finished.last().at(0).toInt(), 1);
-        QCOMPARE(scalar("SELECT IOSDATE FROM IOFILERECORD WHERE IOTIME = '23:30'").toString(),
+        QCOMPARE(db_.scalar("SELECT IOSDATE FROM IOFILERECORD WHERE IOTIME = '23:30'").toString(),
             QString("1403/02/05"));
 
         // Days move the date; a stop keeps nothing.
@@ -295,7 +274,7 @@ private slots:
     void aPunchWithoutPersonIsRefused_data() { engines(); }
     void aPunchWithoutPersonIsRefused()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
         dailyFixture();
         PunchWindow w(*db_, kPeriodFrom, kPeriodTo);
@@ -317,12 +296,12 @@ private slots:
     void importWindowStoresAFileAndShowsItsCounts_data() { engines(); }
     void importWindowStoresAFileAndShowsItsCounts()
     {
-        if (!openEngine())
+        if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
-        exec("INSERT INTO iodevice (DEVICENAME, DEVICETYPE) VALUES ('ورودي', 'TB1')");
-        exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) VALUES "
-             "('00000123', "
-             "'سارا', 'احمدي')");
+        db_.exec("INSERT INTO iodevice (DEVICENAME, DEVICETYPE) VALUES ('ورودي', 'TB1')");
+        db_.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) VALUES "
+                 "('00000123', "
+                 "'سارا', 'احمدي')");
         MarkerCards markers;
         markers.leave = "99999998";
         markers.mission = "99999999";
@@ -346,17 +325,26 @@ private slots:
         w.fromBox()->setText("1402/02/17");
         QCOMPARE(w.shownRows(), 4);
 
+        // A duplicate window that is no time is refused, not taken for 0.
+        QSignalSpy shown(&w, &ImportWindow::messageShown);
+        w.duplicateWindow()->setText("24:00");
+        w.store();
+        QCOMPARE(shown.count(), 1);
+        QVERIFY(shown.last().at(0).toString().startsWith(kWrongDuplicateWindowMessage));
+        QVERIFY(!w.busy());
+        w.duplicateWindow()->setText("00:01");
+
         QSignalSpy stored(&w, &ImportWindow::stored);
         w.store();
         QVERIFY(stored.wait(kWait));
         QCOMPARE(stored.last().at(0).toInt(), 4);
         QCOMPARE(stored.last().at(2).toInt(), 1);
         QVERIFY(w.summary()->text().startsWith("ثبت شده: 4، تکراري: 0، رد شده: 1"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOFILERECORD").toInt(), 4);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOFILERECORD").toInt(), 4);
         w.store();
         QVERIFY(stored.wait(kWait));
         QVERIFY(w.summary()->text().startsWith("ثبت شده: 0، تکراري: 4، رد شده: 1"));
-        QCOMPARE(scalar("SELECT COUNT(*) FROM IOFILERECORD").toInt(), 4);
+        QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOFILERECORD").toInt(), 4);
     }
 };
 

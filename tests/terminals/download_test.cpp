@@ -24,13 +24,32 @@ punches::MarkerCards Markers()
     return m;
 }
 
-TEST(TerminalPunches, ListRowOfATerminalPunch)
+TEST(TerminalPunches, ATerminalPunchAsAPunch)
 {
-    const punches::LogPunch row = ToListRow(DriverPunch{"123", 2023, 5, 7, 8, 4, 11});
-    EXPECT_EQ(row.CARDNO, "00000123");
-    EXPECT_EQ(row.IOTIME, "08:04");
-    EXPECT_EQ(row.IOSDATE, "1402/02/17");
-    EXPECT_NEAR(row.IOMDATE, 45053.0 + (8 * 3600 + 4 * 60 + 11) / 86400.0, 1e-9);
+    struct Case {
+        DriverPunch given;
+        const char* card;
+        const char* date;
+        const char* time;
+        int minute;
+        int second;
+    };
+    const Case cases[] = {
+        {{"123", 2023, 5, 7, 8, 4, 11}, "00000123", "1402/02/17", "08:04", 8 * 60 + 4, 11},
+        {{"123456789", 2024, 3, 19, 23, 59, 59}, "23456789", "1402/12/29", "23:59", 23 * 60 + 59, 59},
+        {{"7", 2024, 3, 20, 0, 0, 0}, "00000007", "1403/01/01", "00:00", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        const punches::Punch p = ToPunch(c.given);
+        EXPECT_EQ(p.card, c.card);
+        EXPECT_EQ(p.dateText(), c.date);
+        EXPECT_EQ(p.timeText(), c.time);
+        EXPECT_EQ(p.minute, c.minute);
+        EXPECT_EQ(p.second, c.second);
+        EXPECT_EQ(p.kind, punches::PunchKind::Punch);
+    }
+    EXPECT_NEAR(ToPunch(cases[0].given).dateTime(), 45053.0 + (8 * 3600 + 4 * 60 + 11) / 86400.0, 1e-9);
 }
 
 TEST(TerminalPunches, AppendRuleOfNetworkTerminals)
@@ -38,7 +57,7 @@ TEST(TerminalPunches, AppendRuleOfNetworkTerminals)
     struct Case {
         const char* name;
         std::vector<DriverPunch> punches;
-        std::vector<std::pair<std::string, int>> rows; // card, mode
+        std::vector<std::pair<std::string, int>> rows; // card, stored kind
         std::vector<std::string> times;
     };
     const std::vector<Case> cases{
@@ -51,29 +70,29 @@ TEST(TerminalPunches, AppendRuleOfNetworkTerminals)
             {"08:02"}},
     };
     for (const Case& c : cases) {
-        std::vector<punches::LogPunch> rows;
+        std::vector<punches::Punch> rows;
         for (const DriverPunch& p : c.punches)
-            AppendPunch(rows, ToListRow(p), Markers());
+            AppendPunch(rows, ToPunch(p), Markers());
         ASSERT_EQ(rows.size(), c.rows.size()) << c.name;
         for (size_t i = 0; i < rows.size(); ++i) {
-            EXPECT_EQ(rows[i].CARDNO, c.rows[i].first) << c.name;
-            EXPECT_EQ(rows[i].SETIOMODE, c.rows[i].second) << c.name;
-            EXPECT_EQ(rows[i].IOTIME, c.times[i]) << c.name;
+            EXPECT_EQ(rows[i].card, c.rows[i].first) << c.name;
+            EXPECT_EQ(punches::StoredKind(rows[i].kind), c.rows[i].second) << c.name;
+            EXPECT_EQ(rows[i].timeText(), c.times[i]) << c.name;
         }
     }
 }
 
 TEST(TerminalPunches, RunningModeOfReaderFiles)
 {
-    std::vector<punches::LogPunch> rows;
-    int mode = 0;
+    std::vector<punches::Punch> rows;
+    punches::PunchKind kind = punches::PunchKind::Punch;
     for (const DriverPunch& p : {At("1234", 8, 0), At("99999998", 12, 0), At("1234", 12, 1),
              At("1234", 13, 0), At("99999999", 14, 0)})
-        AddWithRunningMode(rows, ToListRow(p), mode, Markers());
+        AddWithRunningMode(rows, ToPunch(p), kind, Markers());
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1].SETIOMODE, 1);
-    EXPECT_EQ(rows[2].SETIOMODE, 0);
-    EXPECT_EQ(mode, 2); // a marker at the end adds no row
+    EXPECT_EQ(rows[1].kind, punches::PunchKind::Leave);
+    EXPECT_EQ(rows[2].kind, punches::PunchKind::Punch);
+    EXPECT_EQ(kind, punches::PunchKind::Mission); // a marker at the end adds no row
 }
 
 TEST(TerminalPunches, RecordFileLines)
@@ -83,8 +102,8 @@ TEST(TerminalPunches, RecordFileLines)
                                                       "garbage,125,\r\n"
                                                       "2023/05/07 17:00,126,x\n");
     ASSERT_EQ(p.size(), 2u);
-    EXPECT_EQ(ToListRow(p[0]).CARDNO, "00000123");
-    EXPECT_EQ(ToListRow(p[0]).IOTIME, "08:04");
+    EXPECT_EQ(ToPunch(p[0]).card, "00000123");
+    EXPECT_EQ(ToPunch(p[0]).timeText(), "08:04");
     EXPECT_EQ(p[1].card, "126");
     EXPECT_EQ(p[1].hour, 17);
 }

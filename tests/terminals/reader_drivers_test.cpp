@@ -53,8 +53,8 @@ TEST_F(ReaderProgramTest, DownloadsNewAndAllWithTheRunningMode)
     DownloadResult r = DownloadPunches(*d, false, {}, Markers());
     ASSERT_TRUE(r.complete) << r.error.toStdString();
     ASSERT_EQ(r.rows.size(), 2u);
-    EXPECT_EQ(r.rows[1].IOTIME, "12:01");
-    EXPECT_EQ(r.rows[1].SETIOMODE, 1);
+    EXPECT_EQ(r.rows[1].timeText(), "12:01");
+    EXPECT_EQ(r.rows[1].kind, punches::PunchKind::Leave);
     EXPECT_FALSE(QFile::exists(dir_.filePath("Log.txt")));
     r = DownloadPunches(*d, true, {}, Markers());
     EXPECT_EQ(r.rows.size(), 3u);
@@ -86,9 +86,9 @@ TEST(EacmDriverTest, RecordFileAndItsTimeout)
     const DownloadResult r = DownloadPunches(*d, false, "2023-01-01 00:00:00", Markers());
     ASSERT_TRUE(r.complete) << r.error.toStdString();
     ASSERT_EQ(r.rows.size(), 2u);
-    EXPECT_EQ(r.rows[0].CARDNO, "00000123");
-    EXPECT_EQ(r.rows[0].IOTIME, "08:04");
-    EXPECT_EQ(r.rows[1].SETIOMODE, 2);
+    EXPECT_EQ(r.rows[0].card, "00000123");
+    EXPECT_EQ(r.rows[0].timeText(), "08:04");
+    EXPECT_EQ(r.rows[1].kind, punches::PunchKind::Mission);
     d->close();
 
     // The library says it wrote the file and never does: a timeout, not a hang.
@@ -116,8 +116,8 @@ TEST(PluginDriverTest, LoadsTheFamilyLibraryOrNamesTheFileItLookedFor)
     const DownloadResult r = DownloadPunches(*d, true, {}, Markers());
     ASSERT_TRUE(r.complete);
     ASSERT_EQ(r.rows.size(), 2u);
-    EXPECT_EQ(r.rows[1].CARDNO, "00000501");
-    EXPECT_EQ(r.rows[1].IOTIME, "09:15");
+    EXPECT_EQ(r.rows[1].card, "00000501");
+    EXPECT_EQ(r.rows[1].timeText(), "09:15");
     EXPECT_TRUE(d->sendName(7, "نام").ok);
     d->close();
 }

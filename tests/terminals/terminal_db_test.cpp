@@ -5,6 +5,7 @@
 #include "cli/cli_runner.h"
 #include "sim_process.h"
 #include "support/test_database.h"
+#include "terminals/download.h"
 #include "terminals/live_monitor.h"
 #include "terminals/terminal_registry.h"
 
@@ -223,6 +224,50 @@ private:
     int* reads_;
     bool open_ = false;
 };
+
+// A stop between two names is no success: the names after it never arrived.
+TEST_P(TerminalDbTest, AStoppedNameUploadSaysSo)
+{
+    // Sets the stop flag once it has sent `stopAfter` names.
+    class StoppingDriver : public FakeDriver {
+    public:
+        StoppingDriver(std::atomic<bool>& stop, int stopAfter, int* reads)
+            : FakeDriver({}, reads)
+            , stop_(stop)
+            , stopAfter_(stopAfter)
+        {
+        }
+        DriverStatus sendName(int, const QString&) override
+        {
+            if (++sent_ == stopAfter_)
+                stop_ = true;
+            return DriverStatus::success();
+        }
+
+    private:
+        std::atomic<bool>& stop_;
+        int stopAfter_;
+        int sent_ = 0;
+    };
+    db::Database db = scratch().open();
+    for (const char* code : {"00000001", "00000002", "00000003"})
+        AddPerson(db, code, "نام", "خانوادگي");
+    struct Case {
+        int stopAfter;
+        int sent;
+        bool stopped;
+    };
+    for (const Case c : {Case{1, 1, true}, Case{2, 2, true}, Case{3, 3, false}}) {
+        SCOPED_TRACE(c.stopAfter);
+        std::atomic<bool> stop{false};
+        int reads = 0;
+        StoppingDriver driver(stop, c.stopAfter, &reads);
+        const NamesResult r = SendNames(db, driver, stop);
+        EXPECT_EQ(r.sent, c.sent);
+        EXPECT_EQ(r.stopped, c.stopped);
+        EXPECT_EQ(r.error, c.stopped ? QString(kNamesStopped) : QString());
+    }
+}
 
 TEST_P(TerminalDbTest, LiveMonitoring)
 {

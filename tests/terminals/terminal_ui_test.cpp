@@ -94,15 +94,7 @@ private:
     qelvan::testing::RowDatabase db_;
     QTemporaryDir empty_; // a program folder without any maker's files
 
-    void exec(const QString& sql, const QVariantList& values = {})
-    {
-        QSqlQuery q = db_->prepare(sql);
-        for (const QVariant& v : values)
-            q.addBindValue(v);
-        db::Database::run(q);
-    }
-
-    int count(const QString& sql) { return db_.value(sql).toInt(); }
+    int count(const QString& sql) { return db_.scalar(sql).toInt(); }
 
     int addTerminal(const QString& name, const QString& type, int machine, int port)
     {
@@ -149,6 +141,10 @@ private slots:
         download->downloadNew();
         QVERIFY(finished.wait(kWait));
         QCOMPARE(download->rowCount(), 40);
+        const QAbstractItemModel* grid = download->grid()->model();
+        QCOMPARE(grid->rowCount(), 40);
+        QCOMPARE(grid->headerData(3, Qt::Horizontal).toString(), QString("نوع"));
+        QCOMPARE(grid->index(0, 0).data().toString().size(), 8); // the card, padded
         download->store();
         QVERIFY(finished.wait(kWait));
         QCOMPARE(download->lastStore().stored, 40);
@@ -236,7 +232,7 @@ private slots:
         QCOMPARE(
             qobject_cast<QLineEdit*>(window.registry()->editor("PASSWORD"))->echoMode(), QLineEdit::Password);
         QVERIFY(window.registry()->post());
-        QCOMPARE(db_.value("select DEVICETYPE from iodevice").toString(), QString("Lotus"));
+        QCOMPARE(db_.scalar("select DEVICETYPE from iodevice").toString(), QString("Lotus"));
         // The list never shows the password column.
         for (int c = 0; c < window.registry()->list()->model()->columnCount(); ++c)
             QVERIFY(
@@ -248,8 +244,9 @@ private slots:
     {
         if (!db_.open())
             QSKIP("QELVAN_TEST_PG is not set");
-        exec("insert into IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) values (?, ?, "
-             "?)",
+        db_.exec(
+            "insert into IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) values (?, ?, "
+            "?)",
             {"00000077", "علي", "احمدي"});
         addTerminal("ورودي", "TB1", 1, 5005);
         addTerminal("انبار", "TB1", 5, 5005);

@@ -49,6 +49,13 @@ FieldDef itemChoice(const char* caption)
     return f;
 }
 
+// The stored codes the windows' choices read and write.
+constexpr int kAddition = StoredCode(ItemType::Addition);
+constexpr int kDeduction = StoredCode(ItemType::Deduction);
+constexpr int kFixedAmount = StoredCode(Proportion::Fixed);
+constexpr int kPerDayWorked = StoredCode(Proportion::PerDayWorked);
+constexpr int kPerHourWorked = StoredCode(Proportion::PerHourWorked);
+
 // Kinds by position: 0 is no kind.
 const QStringList kKinds{"", "اضافات", "کسور"};
 const QList<std::pair<QString, int>> kKindRadios{{"اضافات", kAddition}, {"کسور", kDeduction}};

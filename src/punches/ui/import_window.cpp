@@ -1,4 +1,5 @@
 #include "punches/ui/import_window.h"
+#include "punches/ui/punch_list_model.h"
 #include "punches/ui/stop_on_click.h"
 
 #include "core/clock_time.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSqlQuery>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,11 +37,6 @@ namespace {
 
 constexpr const char* kSection = "IOFileRecordForm";
 constexpr const char* kStopHint = "براي توقف عمليات کليک کنيد";
-
-QString modeText(int mode)
-{
-    return mode == 1 ? "مرخصي" : mode == 2 ? "ماموريت" : QString();
-}
 
 QProgressBar* progressBar(const QString& name, QWidget* parent)
 {
@@ -114,7 +109,11 @@ ImportWindow::ImportWindow(db::Database& db, const MarkerCards& markers, QWidget
     options->addStretch();
     layout->addLayout(options);
 
-    model_ = new QStandardItemModel(this);
+    using Column = PunchListModel::Column;
+    model_ = new PunchListModel(
+        {{Column::Terminal, "شماره دستگاه"}, {Column::Kind, "حالت تردد"}, {Column::Date, "تاريخ"},
+            {Column::Time, "ساعت"}, {Column::Name, "نام و نام خانوادگي"}, {Column::Card, "شماره کارت"}},
+        this);
     grid_ = new QTableView(this);
     grid_->setObjectName("cxGrid1");
     grid_->setModel(model_);
@@ -273,7 +272,7 @@ void ImportWindow::load()
         }
         rows_ = std::move(read->log.rows);
         refused_ = std::move(read->log.refused);
-        names_ = std::move(read->names);
+        model_->setNames(std::move(read->names));
         loadedOnce_ = true;
         showRows();
         summary_->setText(QString("خوانده شده: %1، سطر رد شده: %2").arg(rows_.size()).arg(refused_.size()));
@@ -287,11 +286,10 @@ void ImportWindow::load()
 
 void ImportWindow::applyRange()
 {
-    if (from_->date().isEmpty() || to_->date().isEmpty())
+    if (from_->dayNumber() == 0 || to_->dayNumber() == 0)
         return; // an emptied box keeps the last range
-    rangeFrom_ = from_->date();
-    rangeTo_ = to_->date();
-    showRows();
+    range_ = calc::DayRange{from_->dayNumber(), to_->dayNumber()};
+    model_->setRange(range_);
 }
 
 int ImportWindow::shownRows() const
@@ -301,32 +299,24 @@ int ImportWindow::shownRows() const
 
 void ImportWindow::showRows()
 {
-    model_->clear();
-    model_->setHorizontalHeaderLabels(
-        {"شماره دستگاه", "حالت تردد", "تاريخ", "ساعت", "نام و نام خانوادگي", "شماره کارت"});
-    for (const LogPunch& p : rows_) {
-        const QString date = QString::fromStdString(p.IOSDATE);
-        if (!rangeFrom_.isEmpty() && (date < rangeFrom_ || date > rangeTo_))
-            continue;
-        const QString card = QString::fromStdString(p.CARDNO);
-        QList<QStandardItem*> items{new QStandardItem(), new QStandardItem(modeText(p.SETIOMODE)),
-            new QStandardItem(date), new QStandardItem(QString::fromStdString(p.IOTIME)),
-            new QStandardItem(names_.value(card)), new QStandardItem(card)};
-        model_->appendRow(items);
-    }
+    model_->setPunches(rows_);
 }
 
 void ImportWindow::store()
 {
     if (busy() || !loadedOnce_)
         return;
+    const std::optional<int> window = ReadDuplicateWindow(window_->text().toStdString());
+    if (!window) {
+        showMessage(QString(kWrongDuplicateWindowMessage) + ": " + window_->text());
+        return;
+    }
     // One copy of the rows for the job, shared rather than copied again
     // with the job's function.
     auto request = std::make_shared<StoreRequest>();
-    request->rows = rows_;
-    request->from = rangeFrom_;
-    request->to = rangeTo_;
-    request->duplicateWindow = window_->text();
+    request->punches = rows_;
+    request->range = range_;
+    request->duplicateWindow = *window;
     auto result = std::make_shared<StoreResult>();
     delete job_;
     job_ = new shell::BackgroundJob(

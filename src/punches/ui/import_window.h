@@ -6,12 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace qelvan::db {
@@ -27,6 +28,8 @@ class JalaliDateEdit;
 }
 
 namespace qelvan::punches::ui {
+
+class PunchListModel;
 
 inline constexpr const char* kImportSettingsFile = "QelvanWare.ini";
 
@@ -56,7 +59,6 @@ public:
     // Chooses the terminal of this model; false when none is registered.
     bool chooseTerminal(const QString& deviceType);
     bool busy() const;
-    const StoreResult& lastResult() const { return result_; }
 
 public slots:
     // Reads the file into the list; `loaded` follows.
@@ -83,11 +85,10 @@ private:
 
     db::Database& db_;
     MarkerCards markers_;
-    std::vector<LogPunch> rows_;
+    std::vector<Punch> rows_;
     std::vector<RefusedLine> refused_;
     StoreResult result_;
-    QHash<QString, QString> names_; // card code to name
-    QString rangeFrom_, rangeTo_; // the last complete range
+    std::optional<calc::DayRange> range_; // the last complete range
     bool loadedOnce_ = false;
     QComboBox* terminals_ = nullptr;
     QLineEdit* path_ = nullptr;
@@ -99,7 +100,7 @@ private:
     QProgressBar* storeBar_ = nullptr;
     QProgressBar* passBar_ = nullptr;
     QLabel* summary_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    PunchListModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
     QPointer<shell::BackgroundJob> job_;
 };

@@ -6,6 +6,7 @@
 #include "forms/command_registry.h"
 #include "forms/jalali_date_edit.h"
 #include "punches/marker_cards.h"
+#include "punches/ui/punch_list_model.h"
 #include "terminals/terminal_registry.h"
 #include "terminals/ui/connection_window.h"
 
@@ -19,20 +20,10 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QVBoxLayout>
 
 namespace qelvan::terminals::ui {
-
-namespace {
-
-QString ModeText(int mode)
-{
-    return mode == 1 ? "مرخصي" : mode == 2 ? "ماموريت" : "";
-}
-
-} // namespace
 
 DownloadWindow::DownloadWindow(db::Database& db, OpenConnection& connection, QWidget* parent)
     : QDialog(parent)
@@ -84,8 +75,10 @@ DownloadWindow::DownloadWindow(db::Database& db, OpenConnection& connection, QWi
     buttons->addWidget(save_, 2, 2);
     buttons->addWidget(stop_, 2, 3);
 
-    model_ = new QStandardItemModel(this);
-    model_->setHorizontalHeaderLabels({"شماره کارت", "تاريخ", "ساعت", "نوع"});
+    using Column = punches::ui::PunchListModel::Column;
+    model_ = new punches::ui::PunchListModel({{Column::Card, "شماره کارت"}, {Column::Date, "تاريخ"},
+                                                 {Column::Time, "ساعت"}, {Column::Kind, "نوع"}},
+        this);
     grid_ = new QTableView;
     grid_->setObjectName("cxGrid1");
     grid_->setModel(model_);
@@ -136,9 +129,9 @@ void DownloadWindow::exportList()
         return;
     QList<exports::PunchItem> items;
     items.reserve(static_cast<qsizetype>(download_.rows.size()));
-    for (const punches::LogPunch& p : download_.rows)
-        items.append({QString::fromStdString(p.CARDNO), QString::fromStdString(p.IOSDATE),
-            QString::fromStdString(p.IOTIME), p.IOMDATE, p.SETIOMODE});
+    for (const punches::Punch& p : download_.rows)
+        items.append({QString::fromStdString(p.card), QString::fromStdString(p.dateText()),
+            QString::fromStdString(p.timeText()), p.dateTime(), punches::StoredKind(p.kind)});
     exports::ui::ExportPunchList(
         db_, items, [this] { return QFileDialog::getSaveFileName(this, "تهيه فايل خروجي", {}, "*.txt"); },
         [this](const QString& text) { QMessageBox::information(this, windowTitle(), text); });
@@ -146,17 +139,8 @@ void DownloadWindow::exportList()
 
 void DownloadWindow::showRows()
 {
-    model_->removeRows(0, model_->rowCount());
-    model_->setRowCount(static_cast<int>(download_.rows.size()));
-    int r = 0;
-    for (const punches::LogPunch& p : download_.rows) {
-        model_->setItem(r, 0, new QStandardItem(QString::fromStdString(p.CARDNO)));
-        model_->setItem(r, 1, new QStandardItem(QString::fromStdString(p.IOSDATE)));
-        model_->setItem(r, 2, new QStandardItem(QString::fromStdString(p.IOTIME)));
-        model_->setItem(r, 3, new QStandardItem(ModeText(p.SETIOMODE)));
-        ++r;
-    }
-    if (r > 0)
+    model_->setPunches(download_.rows);
+    if (model_->rowCount() > 0)
         grid_->setCurrentIndex(model_->index(0, 0));
 }
 
@@ -260,11 +244,17 @@ void DownloadWindow::store()
         status_->setText("دريافت کامل نشده است؛ براي ثبت ترددهاي خوانده شده گزينه ثبت را علامت بزنيد");
         return;
     }
+    const std::optional<int> window = punches::ReadDuplicateWindow(window_->text().toStdString());
+    if (!window) {
+        status_->setText(QString(punches::kWrongDuplicateWindowMessage) + ": " + window_->text());
+        return;
+    }
     punches::StoreRequest request;
-    request.rows = download_.rows;
-    request.from = from_->maskedText();
-    request.to = to_->maskedText();
-    request.duplicateWindow = window_->text();
+    request.punches = download_.rows;
+    // A range is used when both boxes hold a date.
+    if (from_->dayNumber() != 0 && to_->dayNumber() != 0)
+        request.range = calc::DayRange{from_->dayNumber(), to_->dayNumber()};
+    request.duplicateWindow = *window;
     setWorking(true);
     status_->setText("در حال ثبت ترددها");
     connection_.worker.stop = false;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "punches/log_reader.h"
 #include "punches/punch_store.h"
 #include "terminals/download.h"
 
@@ -11,7 +10,6 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QStandardItemModel;
 class QTableView;
 
 namespace qelvan::db {
@@ -20,6 +18,10 @@ class Database;
 
 namespace qelvan::forms {
 class JalaliDateEdit;
+}
+
+namespace qelvan::punches::ui {
+class PunchListModel;
 }
 
 namespace qelvan::terminals::ui {
@@ -43,7 +45,6 @@ public:
     forms::JalaliDateEdit* fromBox() const { return from_; }
     forms::JalaliDateEdit* toBox() const { return to_; }
     int rowCount() const { return static_cast<int>(download_.rows.size()); }
-    const DownloadResult& lastDownload() const { return download_; }
     const punches::StoreResult& lastStore() const { return stored_; }
     bool busy() const;
 
@@ -80,7 +81,7 @@ private:
     QLineEdit* window_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* status_ = nullptr;
-    QStandardItemModel* model_ = nullptr;
+    punches::ui::PunchListModel* model_ = nullptr;
     QTableView* grid_ = nullptr;
 };
 
