@@ -133,9 +133,9 @@ int runPortalPassword(Context& ctx, const QStringList& rawArgs)
         return kExitOk;
     }
     if (action == "set") {
-        const QString stored = readNewPassword(args).trimmed();
+        const QString password = readNewPassword(args);
         db::Database database = openDatabase(ctx);
-        masterdata::SetPortalDefaultPassword(database, stored);
+        masterdata::SetPortalDefaultPassword(database, password);
         if (!ctx.quiet)
             ctx.out << "ثبت شد" << '\n';
         return kExitOk;
@@ -158,7 +158,7 @@ void addPersonnelCommands(std::vector<Command>& commands)
         {"personnel", "[list | import --file F.csv [--dry-run] | export --file F.csv | delete ID --yes]",
             "پرسنل: فهرست، ورود و خروج فايل CSV، حذف", runPersonnel});
     commands.push_back({"portal-password", "[status | set [--password-file FILE] | clear]",
-        "رمز پيش فرض پورتال وب (به شکل ذخيره شده پورتال، 47 رقم)", runPortalPassword});
+        "رمز پيش فرض پورتال وب (دست کم 8 نويسه؛ Argon2id آن ذخيره مي شود)", runPortalPassword});
 }
 
 } // namespace qelvan::cli

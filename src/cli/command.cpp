@@ -150,6 +150,7 @@ const std::vector<Command>& allCommands()
         addTerminalCommand(list);
         addPayrollCommands(list);
         addExportCommands(list);
+        addPortalCommands(list);
         return list;
     }();
     return commands;

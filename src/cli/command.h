@@ -116,5 +116,6 @@ void addSmsCommand(std::vector<Command>& commands);
 void addTerminalCommand(std::vector<Command>& commands);
 void addPayrollCommands(std::vector<Command>& commands);
 void addExportCommands(std::vector<Command>& commands);
+void addPortalCommands(std::vector<Command>& commands);
 
 } // namespace qelvan::cli

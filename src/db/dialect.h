@@ -112,6 +112,15 @@ public:
     // After rows were inserted with explicit identity values.
     virtual QStringList resetIdentity(const TableDef& table) const = 0;
     // Indexes by name, in the table's schema.
+    // Statements that give an existing text column its defined length, when
+    // the engine enforces a shorter one; none otherwise.
+    virtual QStringList widenColumn(QSqlDatabase& db, const TableDef& table, const ColumnDef& column) const
+    {
+        (void)db;
+        (void)table;
+        (void)column;
+        return {};
+    }
     virtual bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const = 0;
     QString dropIndex(const TableDef& table, const QString& index) const;
     // Drops the table with whatever hangs on it (triggers, indexes, rules,

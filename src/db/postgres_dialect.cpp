@@ -206,6 +206,19 @@ QStringList PostgresDialect::resetIdentity(const TableDef& table) const
                 .arg(qualified, id->name.toLower(), table.qualifiedName())};
 }
 
+QStringList PostgresDialect::widenColumn(
+    QSqlDatabase& db, const TableDef& table, const ColumnDef& column) const
+{
+    QSqlQuery q = metadataQuery(db,
+        "SELECT character_maximum_length FROM information_schema.columns "
+        "WHERE table_schema = ? AND table_name = ? AND column_name = ?",
+        {schemaOf(table), table.name.toLower(), column.name.toLower()});
+    if (!q.next() || q.value(0).isNull() || q.value(0).toInt() >= column.length)
+        return {};
+    return {QString("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                .arg(table.qualifiedName(), column.name, columnType(column))};
+}
+
 bool PostgresDialect::indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const
 {
     QSqlQuery q = metadataQuery(db, "SELECT 1 FROM pg_indexes WHERE schemaname = ? AND indexname = ?",

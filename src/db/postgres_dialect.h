@@ -24,6 +24,7 @@ public:
     bool isIdentityColumn(QSqlDatabase& db, const TableDef& table, const QString& column) const override;
     QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const override;
     QStringList resetIdentity(const TableDef& table) const override;
+    QStringList widenColumn(QSqlDatabase& db, const TableDef& table, const ColumnDef& column) const override;
     bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const override;
     QString dropTable(const TableDef& table) const override;
     bool takeWorkLock(

@@ -47,6 +47,7 @@ struct TableDef {
     QStringList primaryKey;
     std::vector<IndexDef> indexes;
     QStringList droppedIndexes; // indexes of older versions that the upgrade removes
+    QStringList widenedColumns; // text columns older versions made shorter
 
     QString qualifiedName() const { return schema.isEmpty() ? name : schema + "." + name; }
     const ColumnDef* column(const QString& name) const;

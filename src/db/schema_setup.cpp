@@ -193,6 +193,13 @@ QStringList UpgradeSchema(Database& db)
                 db.exec(statement);
             added << QString("کليد %1.%2 ايجاد شد").arg(table.qualifiedName(), id->name);
         }
+        for (const QString& name : table.widenedColumns) {
+            const QStringList statements = dialect.widenColumn(db.sql(), table, *table.column(name));
+            for (const QString& statement : statements)
+                db.exec(statement);
+            if (!statements.isEmpty())
+                added << QString("ستون %1.%2 بلندتر شد").arg(table.qualifiedName(), name);
+        }
         for (const IndexDef& index : table.indexes) {
             if (dialect.indexExists(db.sql(), table, index.name))
                 continue;

@@ -93,7 +93,7 @@ ColumnDef references(ColumnDef c, const char* target)
 // A table whose identity column (if any) is its primary key.
 TableDef table(const char* name, std::vector<ColumnDef> columns, std::vector<IndexDef> indexes = {})
 {
-    TableDef t{{}, name, std::move(columns), {}, std::move(indexes), {}};
+    TableDef t{{}, name, std::move(columns), {}, std::move(indexes), {}, {}};
     if (const ColumnDef* id = t.identityColumn())
         t.primaryKey = {id->name};
     return t;
@@ -142,7 +142,9 @@ std::vector<TableDef> buildTables()
         {identity(Int("MOSHAKHASATSAZMANID")), VarChar("MOSHAKHASATSAZMANCODE", 100),
             VarChar("MOSHAKHASATSAZMANNAME", 250), VarChar("MOSHAKHASATSAZMANTEL", 250),
             Text("MOSHAKHASATSAZMANADDRESS"), Image("Logo"), VarChar("TimeOfDay", 5), Int("MinutOfDay"),
-            NVarChar("WebDefaultPassword", 50)}));
+            NVarChar("WebDefaultPassword", 128)}));
+    // Argon2id hashes in their text form, up to 128 characters.
+    t.back().widenedColumns = {"WebDefaultPassword"};
 
     t.push_back(table("IOPERSONELS",
         {identity(Int("PERSONELSID")), Int("IOSARBAZIID"), Int("MAHALEZENDEGI"), Int("GROUPSID"),
@@ -156,9 +158,10 @@ std::vector<TableDef> buildTables()
             VarChar("PERSONELSTARIKHTAVALODE", 10), Image("PERSONELSAX"), Text("PERSONELSFINGER0"),
             Text("PERSONELSFINGER1"), Text("PERSONELSFINGER2"), NVarChar("PERSONELSPASSWORD", 16),
             Int("PERSONELSTYPE"), NVarChar("PERSONELSCARD", 50), Bit("InBimeList"), NVarChar("Username", 50),
-            NVarChar("Password", 50), VarChar("mobilesms", 100), Int("MaxMamoryat"), Int("ModMamoryat"),
+            NVarChar("Password", 128), VarChar("mobilesms", 100), Int("MaxMamoryat"), Int("ModMamoryat"),
             Int("Maxyear"), withDefault(Bit("IsActive"), "1"), BigInt("RoleId")},
         {index("IOPERSONELS", {"PERSONELSCODE"}), index("IOPERSONELS", {"GROUPSID"})}));
+    t.back().widenedColumns = {"Password"};
 
     t.push_back(table("IOUSERS",
         {identity(Int("IOUSERID")), Int("PERSONELSID"), VarChar("USERLOGINNAME", 250),

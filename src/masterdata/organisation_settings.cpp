@@ -3,6 +3,7 @@
 #include "core/clock_time.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/users.h"
 
 #include <QSqlQuery>
 
@@ -57,15 +58,12 @@ QString PortalDefaultPassword(db::Database& db)
     return q.next() ? q.value(0).toString() : QString();
 }
 
-void SetPortalDefaultPassword(db::Database& db, const QString& storedForm)
+void SetPortalDefaultPassword(db::Database& db, const QString& password)
 {
-    if (!storedForm.isEmpty()
-        && (storedForm.size() != kPortalPasswordDigits
-            || !std::all_of(
-                storedForm.begin(), storedForm.end(), [](QChar c) { return c >= '0' && c <= '9'; })))
+    if (!password.isEmpty() && password.size() < kPortalPasswordMinLength)
         throw UserError(kPortalPasswordFormMessage);
     setColumn(db, "WebDefaultPassword",
-        storedForm.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(storedForm));
+        password.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(db::HashPassword(password)));
 }
 
 DayLengths ReadDayLengths(db::Database& db)

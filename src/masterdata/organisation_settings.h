@@ -8,10 +8,9 @@ class Database;
 
 namespace qelvan::masterdata {
 
-// The web portal keeps its passwords in a stored form of 47 decimal digits.
-inline constexpr int kPortalPasswordDigits = 47;
-inline constexpr const char* kPortalPasswordFormMessage
-    = "رمز پيش فرض پورتال وب بايد به شکل ذخيره شده پورتال، متني از 47 رقم، داده شود";
+// The web portal's passwords are kept as Argon2id hashes.
+inline constexpr int kPortalPasswordMinLength = 8;
+inline constexpr const char* kPortalPasswordFormMessage = "رمز پيش فرض پورتال وب بايد دست کم 8 نويسه باشد";
 // Where the setting is made, for the hint of the button that uses it.
 // The command stands on its own line, isolated left to right.
 // Beside the button, short.
@@ -21,11 +20,13 @@ inline constexpr const char* kPortalPasswordUnsetHint = "رمز پيش فرض پ
                                                         "فرمان تعيين کنيد:\n\u2066qelvan-cli portal-password "
                                                         "set\u2069";
 
-// The organisation's default web-portal password in the portal's stored
-// form (a setting of the organisation profile); empty while it is not set.
+// The Argon2id hash of the organisation's default web-portal password (a
+// setting of the organisation profile); empty while it is not set. "پيش فرض"
+// copies it to an employee, who must change it at the first sign-in.
 QString PortalDefaultPassword(db::Database& db);
-// Sets it; an empty text clears it. Anything but 47 digits is refused.
-void SetPortalDefaultPassword(db::Database& db, const QString& storedForm);
+// Stores the hash of the password; an empty text clears it. A password
+// shorter than kPortalPasswordMinLength is refused.
+void SetPortalDefaultPassword(db::Database& db, const QString& password);
 
 // The day lengths of the organisation profile.
 struct DayLengths {

@@ -59,7 +59,7 @@ std::vector<PersonnelColumn> buildColumns()
         {"ModMamoryat", "مرخصي باقيمانده از قبل", K::Number},
         {"Maxyear", "سقف ذخيره مرخصي در سال", K::Number},
         {"Username", "نام کاربري", K::Text, 50},
-        {"Password", "کلمه عبور", K::Secret, 50},
+        {"Password", "کلمه عبور", K::Secret, 128},
         {"IsActive", "فعال", K::Flag},
         {"RoleId", "دسترسي", K::Choice, 0, {"General.Roles", "Id", "Title", "Id"}},
         {"PERSONELSTOZIHAT", "توضيحات", K::Text, 0},

@@ -224,7 +224,7 @@ TEST_P(CliPersonnelTest, FormulaCellsLeaveAsTextAndComeBackAsTheyWere)
 
 TEST_P(CliPersonnelTest, PortalPasswordIsSetButNeverShown)
 {
-    const QByteArray stored = QByteArray("9876543210").repeated(4) + "9876543";
+    const QByteArray stored = "portal-default-1";
     EXPECT_EQ(cli({"portal-password"}).out, "رمز پيش فرض پورتال وب تعيين نشده است\n");
     const auto wrong = cli({"portal-password", "set", "--password-file", write("p", "123\n")});
     EXPECT_EQ(wrong.status, 1);
@@ -238,6 +238,46 @@ TEST_P(CliPersonnelTest, PortalPasswordIsSetButNeverShown)
             r.out.contains(QString::fromLatin1(stored)) || r.err.contains(QString::fromLatin1(stored)));
     EXPECT_EQ(cli({"portal-password", "clear"}).status, 0);
     EXPECT_EQ(cli({"--json", "portal-password"}).out, "{\"set\":false}\n");
+}
+
+TEST_P(CliPersonnelTest, PortalAccountsAndRolesAreKeptAsThePortalReadsThem)
+{
+    ASSERT_EQ(cli({"personnel", "import", "--file", write("p.csv", employees(2).toUtf8())}).status, 0);
+    // Role ids and their permissions, refused ones first.
+    EXPECT_EQ(cli({"role", "add", "", "--permissions", "2"}).status, 1);
+    EXPECT_EQ(cli({"role", "add", "کارمند", "--permissions", "2,99"}).status, 1);
+    EXPECT_EQ(cli({"role", "add", "کارمند", "--permissions", "2,10"}).out, "ثبت شد: 1\n");
+    EXPECT_EQ(cli({"role", "add", "مدير", "--permissions", "all"}).status, 0);
+    EXPECT_EQ(cli({"role", "add", "مدير"}).status, 1); // the same title
+    EXPECT_EQ(cli({"role", "update", "1", "--permissions", "2,10,11", "--inactive"}).status, 0);
+    EXPECT_EQ(cli({"--json", "role", "list"}).out,
+        "[{\"active\":false,\"code\":\"\",\"employees\":0,\"id\":1,\"permissions\":[2,10,11],\"title\":"
+        "\"کارمند\"},"
+        "{\"active\":true,\"code\":\"\",\"employees\":0,\"id\":2,\"permissions\":[1,2,3,4,5,6,7,8,9,10,11,12,"
+        "13,"
+        "14,15],\"title\":\"مدير\"}]\n");
+
+    // An employee's user name, role and password; a name is one employee's only.
+    const QString password = write("pw", "chosen-pass-1\n");
+    EXPECT_EQ(cli({"portal-account", "1001", "--username", "ali", "--role", "2", "--password-file", password})
+                  .status,
+        0);
+    EXPECT_EQ(cli({"portal-account", "1002", "--username", "ALI"}).status, 1);
+    EXPECT_EQ(cli({"portal-account", "1002", "--password-file", write("short", "short\n")}).status, 1);
+    EXPECT_EQ(cli({"portal-account", "1002", "--default-password"}).status, 1); // no default yet
+    EXPECT_EQ(cli({"portal-password", "set", "--password-file", write("d", "default-pass-1\n")}).status, 0);
+    EXPECT_EQ(cli({"portal-account", "1002", "--username", "sara", "--default-password"}).status, 0);
+    EXPECT_EQ(cli({"role", "delete", "2", "--yes"}).status, 1); // held by an employee
+    EXPECT_EQ(
+        count("SELECT COUNT(*) FROM IOPERSONELS WHERE Username = 'ali' AND RoleId = 2 AND Password LIKE "
+              "'$argon2id$%'"),
+        1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM IOPERSONELS P, IOMOSHAKHASATSAZMAN O WHERE P.Username = 'sara' AND "
+                    "P.Password = O.WebDefaultPassword"),
+        1);
+    EXPECT_EQ(cli({"portal-account", "1001", "--role", "none"}).status, 0);
+    EXPECT_EQ(cli({"role", "delete", "2", "--yes"}).status, 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM General.RolePermissions WHERE RoleId = 2"), 0);
 }
 
 QELVAN_INSTANTIATE_ENGINES(CliPersonnelTest);

@@ -122,6 +122,32 @@ TEST_P(UpgradeTest, BringsAnOlderDatabaseToTheCurrentSchema)
     EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM General.RolePermissions"), 15);
 }
 
+// Older databases kept 50 characters for the portal's passwords; an Argon2id
+// hash needs about a hundred.
+TEST_P(UpgradeTest, PortalPasswordColumnsGetRoomForAHash)
+{
+    Database db = scratch().openBare();
+    for (const char* name : {"IOPERSONELS", "IOMOSHAKHASATSAZMAN"}) {
+        TableDef older = SchemaTable(name);
+        for (ColumnDef& c : older.columns)
+            if (c.name == "Password" || c.name == "WebDefaultPassword")
+                c.length = 50;
+        for (const QString& statement : db.dialect().createTable(older))
+            db.exec(statement);
+    }
+    const QStringList added = UpgradeSchema(db);
+    if (GetParam() == testing::TestEngine::PostgreSQL) {
+        EXPECT_TRUE(added.contains("ستون IOPERSONELS.Password بلندتر شد"));
+        EXPECT_TRUE(added.contains("ستون IOMOSHAKHASATSAZMAN.WebDefaultPassword بلندتر شد"));
+    }
+    const QString hash = QString("$argon2id$v=19$m=65536,t=2,p=1$") + QString("x").repeated(70);
+    QSqlQuery q = db.prepare("INSERT INTO IOPERSONELS (PERSONELSCODE, Password) VALUES ('00000001', ?)");
+    q.addBindValue(hash);
+    Database::run(q);
+    EXPECT_EQ(scalar(db, "SELECT COUNT(*) FROM IOPERSONELS"), 1);
+    EXPECT_TRUE(UpgradeSchema(db).isEmpty());
+}
+
 TEST_P(UpgradeTest, APlainIdColumnBecomesTheIdentityKey)
 {
     Database db = scratch().openBare();

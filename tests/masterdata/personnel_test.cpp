@@ -3,6 +3,7 @@
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/users.h"
 #include "masterdata/organisation_settings.h"
 #include "support/test_database.h"
 
@@ -210,12 +211,11 @@ TEST_P(PersonnelServiceTest, DatesNumbersAndLengthsAreCheckedAsTheBoxesTakeThem)
     EXPECT_EQ(stored.value("IsActive").toInt(), 0);
 }
 
-TEST_P(PersonnelServiceTest, PortalDefaultPasswordIsFortySevenDigitsOrNothing)
+TEST_P(PersonnelServiceTest, PortalDefaultPasswordIsKeptAsItsHashOrNothing)
 {
     db::Database db = scratch().open();
     EXPECT_TRUE(PortalDefaultPassword(db).isEmpty());
-    const QString stored = QString("1234567890").repeated(4) + "1234567";
-    for (const QString& bad : {QString("secret"), stored.left(46), stored + "8", stored.left(46) + "x"}) {
+    for (const QString& bad : {QString("short"), QString("1234567")}) {
         try {
             SetPortalDefaultPassword(db, bad);
             ADD_FAILURE() << "accepted " << bad.toStdString();
@@ -226,8 +226,10 @@ TEST_P(PersonnelServiceTest, PortalDefaultPasswordIsFortySevenDigitsOrNothing)
         }
     }
     EXPECT_TRUE(PortalDefaultPassword(db).isEmpty());
-    SetPortalDefaultPassword(db, stored);
-    EXPECT_EQ(PortalDefaultPassword(db), stored);
+    SetPortalDefaultPassword(db, "portal-default-1");
+    const QString stored = PortalDefaultPassword(db);
+    EXPECT_TRUE(db::IsPasswordHash(stored)) << stored.toStdString();
+    EXPECT_FALSE(stored.contains("portal-default-1"));
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN"), 1);
     SetPortalDefaultPassword(db, {});
     EXPECT_TRUE(PortalDefaultPassword(db).isEmpty());

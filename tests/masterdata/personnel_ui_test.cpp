@@ -204,8 +204,8 @@ private slots:
         QCOMPARE(w.defaultPasswordButton()->toolTip(), QString(kPortalPasswordUnsetHint));
         w.cancel();
 
-        const QString stored = QString("1234567890").repeated(4) + "1234567";
-        SetPortalDefaultPassword(*db_, stored);
+        SetPortalDefaultPassword(*db_, "portal-default-1");
+        const QString stored = PortalDefaultPassword(*db_);
         QTemporaryDir dir;
         QImage picture(900, 1200, QImage::Format_ARGB32);
         picture.fill(Qt::darkCyan);
