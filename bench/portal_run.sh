@@ -51,8 +51,8 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 client=$build/bench/bench_portal_client
-pages=("/dbo/Report1/_Report?month=1403/07" "/dbo/Report1/_Index?date=1403/07/15")
-for think in 1000 0; do
+pages=(${PAGES:-"/dbo/Report1/_Report?month=1403/07" "/dbo/Report1/_Index?date=1403/07/15"})
+for think in ${THINKS:-1000 0}; do
   echo "== $clients clients, $seconds s, pause after each page ${think} ms on average"
   "$client" --port "$port" --clients "$clients" --seconds "$seconds" --think-ms "$think" --users "$work/users" \
     --password-file "$work/password" "${pages[@]}"

@@ -16,10 +16,8 @@
 #include <QHttpServerResponder>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QThreadPool>
 
 #include <cmath>
-#include <mutex>
 #include <optional>
 
 namespace qelvan::portal {
@@ -98,10 +96,8 @@ struct PortalServer::Context {
 };
 
 struct PortalServer::DashboardEntry {
-    std::mutex mutex;
     int64_t at = 0;
     QString body; // the page's body, the same for everybody
-    bool refreshing = false;
 };
 
 PortalServer::PortalServer(db::Database& db, PortalOptions options, QObject* parent)
@@ -111,9 +107,7 @@ PortalServer::PortalServer(db::Database& db, PortalOptions options, QObject* par
     , sessions_(options_.sessions, options_.clock)
     , limiter_(options_.signIns, options_.clock)
     , http_(std::make_unique<QHttpServer>())
-    , refreshes_(std::make_unique<QThreadPool>())
 {
-    refreshes_->setMaxThreadCount(1);
     http_->setMissingHandler([this](const QHttpServerRequest& r, QHttpServerResponder&& responder) {
         HttpRequest request;
         request.method = methodName(r.method());
@@ -139,10 +133,7 @@ PortalServer::PortalServer(db::Database& db, PortalOptions options, QObject* par
     });
 }
 
-PortalServer::~PortalServer()
-{
-    refreshes_->waitForDone();
-}
+PortalServer::~PortalServer() = default;
 
 void PortalServer::useTls(const QString& certificateFile, const QString& keyFile)
 {
@@ -537,7 +528,6 @@ QString PortalServer::cachedDashboard(int32_t day)
     const auto it = dashboards_.find(day);
     if (it == dashboards_.end()) {
         if (dashboards_.size() > 64) {
-            refreshes_->waitForDone();
             dashboards_.clear();
         }
         auto entry = std::make_shared<DashboardEntry>();
@@ -547,24 +537,15 @@ QString PortalServer::cachedDashboard(int32_t day)
         return entry->body;
     }
     const std::shared_ptr<DashboardEntry> entry = *it;
-    std::lock_guard lock(entry->mutex);
-    if (now - entry->at >= options_.dashboardMs && !entry->refreshing) {
-        entry->refreshing = true;
-        refreshes_->start([entry, endpoint = db_.endpoint(), clock = options_.clock, day, this] {
-            QString body;
-            try {
-                db::Database own = db::Database::open(endpoint, db::Database::Schema::AsIs);
-                body = DashboardBody(LoadDashboard(own, day));
-            } catch (const std::exception& e) {
-                log(QString("dashboard not refreshed: %1").arg(QString::fromUtf8(e.what())));
-            }
-            std::lock_guard lock(entry->mutex);
-            if (!body.isEmpty()) {
-                entry->body = body;
-                entry->at = clock();
-            }
-            entry->refreshing = false;
-        });
+    if (now - entry->at >= options_.dashboardMs) {
+        // Built here, on the server's own connection: a second connection
+        // reading beside it stalled every other page for the length of the build.
+        try {
+            entry->body = DashboardBody(LoadDashboard(db_, day));
+        } catch (const std::exception& e) {
+            log(QString("dashboard not refreshed: %1").arg(QString::fromUtf8(e.what())));
+        }
+        entry->at = now;
     }
     return entry->body;
 }

@@ -16,7 +16,6 @@
 #include <memory>
 
 class QHttpServer;
-class QThreadPool;
 
 namespace qelvan::db {
 class Database;
@@ -126,7 +125,6 @@ private:
     std::unique_ptr<QHttpServer> http_;
     struct DashboardEntry;
     QHash<int32_t, std::shared_ptr<DashboardEntry>> dashboards_;
-    std::unique_ptr<QThreadPool> refreshes_;
     QList<Permission> permissions_;
     QString organisation_;
     int64_t permissionsAt_ = 0;
