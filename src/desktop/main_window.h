@@ -47,6 +47,7 @@ public:
     QWidget* window() override { return this; }
     QMdiSubWindow* showInArea(QWidget* window) override;
     void inform(const QString& text) override;
+    bool confirm(const QString& text) override;
     QString periodFrom() const override;
     QString periodTo() const override;
     calc::PersonScope scope() const override;
@@ -65,6 +66,8 @@ public:
     // Messages that would open a message box go here instead when set (tests).
     bool quietMessages = false;
     QStringList shownMessages;
+    // The answer a quiet window gives to every question.
+    bool quietAnswer = true;
 
 signals:
     void jobFinished(const QString& error);
@@ -83,6 +86,7 @@ private:
     void applyRights();
     bool allowed(const forms::CommandDef& command) const;
     void establishDayLength();
+    void showPeriod();
 
     const forms::CommandRegistry& commands_;
     db::Endpoint endpoint_;
@@ -96,6 +100,9 @@ private:
     QProgressBar* progress_ = nullptr;
     QToolButton* stop_ = nullptr;
     QLabel* dayName_ = nullptr;
+    QLabel* userLabel_ = nullptr;
+    QLabel* databaseLabel_ = nullptr;
+    QLabel* periodLabel_ = nullptr;
     QList<QPair<const forms::CommandDef*, QAbstractButton*>> buttons_;
     QList<QPair<const forms::CommandDef*, QAction*>> actions_;
     QPointer<shell::BackgroundJob> job_;

@@ -43,6 +43,8 @@ public:
     virtual QMdiSubWindow* showInArea(QWidget* window) = 0;
     // A message box (or, in tests, the list of shown messages).
     virtual void inform(const QString& text) = 0;
+    // A yes-or-no box, "no" chosen at first; true for yes.
+    virtual bool confirm(const QString& text) = 0;
 
     // The report page's period texts and scope, as chosen.
     virtual QString periodFrom() const = 0;

@@ -1,5 +1,6 @@
 #include "exports/ui/export_commands.h"
 
+#include "core/file_names.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "exports/tnc_dbf.h"
@@ -64,7 +65,19 @@ void writeSummary(CommandHost& host, bool report)
     const auto selection = pageSelection(host);
     if (!selection)
         return;
-    const QString chosen = QFileDialog::getSaveFileName(host.window(), "ذخيره فايل متني", documents());
+    try {
+        // Refused before the file is asked for: without a layout the file
+        // would hold only empty lines.
+        CheckSummaryLayoutDefined(host.database());
+    } catch (const UserError& e) {
+        host.inform(QString::fromStdString(e.fullText()));
+        return;
+    }
+    // The suffix is added to the chosen name, so the suggestion has none.
+    const QString caption = report ? "گزارش مشروح کارکرد" : "خروجي فايل متني";
+    const QString chosen = QFileDialog::getSaveFileName(host.window(), "ذخيره فايل متني",
+        QDir(documents()).filePath(SuggestedFileName(caption, host.periodFrom(), host.periodTo())),
+        "فايل متني (*.txt)");
     if (chosen.isEmpty()) {
         if (!report)
             host.inform(kSummaryDoneMessage);
@@ -97,8 +110,10 @@ void exportWorkbook(CommandHost& host)
         host.inform(QString::fromStdString(e.fullText()));
         return;
     }
-    const QString path = QFileDialog::getSaveFileName(
-        host.window(), "ذخيره صفحه گسترده", QDir(documents()).filePath("کارکرد.xlsx"), "*.xlsx");
+    const QString path = QFileDialog::getSaveFileName(host.window(), "ذخيره صفحه گسترده",
+        QDir(documents()).filePath(
+            SuggestedFileName("کارکرد", selection->days.firstText(), selection->days.lastText(), "xlsx")),
+        "*.xlsx");
     if (path.isEmpty())
         return;
     host.runJob(
