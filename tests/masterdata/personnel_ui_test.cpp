@@ -204,8 +204,24 @@ private slots:
         QCOMPARE(w.defaultPasswordButton()->toolTip(), QString(kPortalPasswordUnsetHint));
         w.cancel();
 
-        SetPortalDefaultPassword(*db_, "portal-default-1");
+        // The window sets it, through the same service as the command line.
+        QSignalSpy said(&w, &forms::DataEntryWindow::messageShown);
+        QVERIFY(w.setDefaultPasswordButton()->isEnabled());
+        const struct {
+            const char* password;
+            const char* repeat;
+            const char* message;
+        } refused[] = {{"short", "short", kPortalPasswordFormMessage},
+            {"portal-default-1", "portal-default-2", kPortalPasswordRepeatMessage}};
+        for (const auto& r : refused) {
+            QVERIFY(!w.setPortalDefault(r.password, r.repeat));
+            QCOMPARE(said.last().first().toString(), QString(r.message));
+            QVERIFY(PortalDefaultPassword(*db_).isEmpty());
+        }
+        QVERIFY(w.setPortalDefault("portal-default-1", "portal-default-1"));
+        QCOMPARE(said.last().first().toString(), QString(kPortalPasswordSetMessage));
         const QString stored = PortalDefaultPassword(*db_);
+        QVERIFY(!stored.isEmpty());
         QTemporaryDir dir;
         QImage picture(900, 1200, QImage::Format_ARGB32);
         picture.fill(Qt::darkCyan);
