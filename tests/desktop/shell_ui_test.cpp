@@ -139,6 +139,9 @@ private slots:
         QVERIFY(!none.findChild<QPushButton*>("BtnUnitOrgan")->isEnabled());
         QVERIFY(none.findChild<QPushButton*>("BtnChangePass")->isHidden());
         QVERIFY(none.findChild<QPushButton*>("LblCalcAllPerson")->isEnabled()); // not governed by a right
+        // The report page's commands are open to all; the SMS right is the top bar's.
+        QVERIFY(none.findChild<QPushButton*>("Report6")->isEnabled());
+        QVERIFY(!none.findChild<QToolButton*>("BtnSMS")->isEnabled());
         MainWindow all(endpoint(), everyRight());
         QVERIFY(all.findChild<QPushButton*>("BtnUnitOrgan")->isEnabled());
         QVERIFY(all.findChild<QPushButton*>("BtnCompany")->isEnabled());
@@ -496,6 +499,16 @@ private slots:
         QVERIFY(finished.wait(60000));
         QCOMPARE(w.shownMessages.last(), QString(calc::kRunStoppedMessage));
         QCOMPARE(scalar("SELECT COUNT(*) FROM IOFILEREPORT WHERE ShiftName = 'old'"), rows);
+    }
+
+    void aDemoSmsRunReachesTheDemoStaff()
+    {
+        db_->exec("INSERT INTO SMSConfig (SMSEnable, SKarkard) VALUES (1, 1)");
+        const auto dry = testing::runCli({"--db", connection_, "sms", "--from", "1403/07/01", "--to",
+            "1403/07/03", "--endpoint", "http://127.0.0.1:9/none", "--dry-run"});
+        db_->exec("DELETE FROM SMSConfig");
+        QCOMPARE(dry.status, 0);
+        QVERIFY2(dry.out.count("\n0912") + dry.out.startsWith("0912") > 100, qPrintable(dry.out.left(400)));
     }
 
     void restoreAsksBeforeReplacingAndNamesTheFile()
