@@ -320,7 +320,24 @@ private slots:
         line(w, "DESCRIPT")->setText("صبح");
         w.findChild<QRadioButton*>("IsLoopShift_1")->click();
         w.findChild<QRadioButton*>("ForgetTime_2")->click();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
         QVERIFY(w.insertDetailRow());
+        // The keyboard goes to the new row; a time box left untouched stays
+        // empty, not ":".
+        auto* grid = w.findChild<QTableView*>("DetailGrid");
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(grid->currentIndex().row(), 0);
+        int entry = 0;
+        while (grid->model()->headerData(entry, Qt::Horizontal).toString() != "ورود اول")
+            ++entry;
+        const QModelIndex cell = grid->model()->index(0, entry);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* box = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(box);
+        QVERIFY(QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, box)));
+        QCOMPARE(cell.data().toString(), QString());
         QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = 3 AND IsLoopShift = 1 AND "
                             "ForgetTime = 2")
                      .toInt(),

@@ -336,6 +336,8 @@ private slots:
         QCOMPARE(messages.last().first().toString(), QString(kNoCardMessage));
         auto* person = qobject_cast<QComboBox*>(w.editor("CARDNO"));
         person->setCurrentIndex(person->findData("00000123"));
+        // The person list names each person with the personnel code.
+        QCOMPARE(person->currentText(), QString("احمدي سارا (00000123)"));
         QVERIFY(w.post());
         QCOMPARE(punchesOf("1403/02/04", "AND IOTIME = '07:45' AND IOUPDATET = 1 AND SETIOMODE = 0"), 1);
     }
