@@ -321,7 +321,7 @@ private slots:
         w.findChild<QRadioButton*>("IsLoopShift_1")->click();
         w.findChild<QRadioButton*>("ForgetTime_2")->click();
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(w.insertDetailRow());
         // The keyboard goes to the new row; a time box left untouched stays
         // empty, not ":".
@@ -337,6 +337,8 @@ private slots:
         auto* box = grid->viewport()->findChild<QLineEdit*>();
         QVERIFY(box);
         QVERIFY(QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, box)));
+        QVERIFY(QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, box),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint)));
         QCOMPARE(cell.data().toString(), QString());
         QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = 3 AND IsLoopShift = 1 AND "
                             "ForgetTime = 2")
