@@ -414,6 +414,12 @@ QString MainWindow::periodTo() const
     return selection_->to();
 }
 
+void MainWindow::setPeriod(const QString& from, const QString& to)
+{
+    selection_->fromBox()->setMaskedText(from);
+    selection_->toBox()->setMaskedText(to);
+}
+
 calc::PersonScope MainWindow::scope() const
 {
     return selection_->scope();

@@ -51,6 +51,7 @@ public:
     QString periodFrom() const override;
     QString periodTo() const override;
     calc::PersonScope scope() const override;
+    void setPeriod(const QString& from, const QString& to) override;
     calc::WorkSelection workSelection() override;
     void runJob(const QString& title, shell::BackgroundJob::Work work) override;
     void setWarnings(const QStringList& lines) override;

@@ -50,6 +50,9 @@ public:
     virtual QString periodFrom() const = 0;
     virtual QString periodTo() const = 0;
     virtual calc::PersonScope scope() const = 0;
+    // The period chosen in a filter dialog becomes the session's: the report
+    // page's boxes take it, so the next window opens on it.
+    virtual void setPeriod(const QString& from, const QString& to) = 0;
     // The same, checked and resolved; throws UserError.
     virtual calc::WorkSelection workSelection() = 0;
 

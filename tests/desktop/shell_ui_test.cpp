@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
@@ -434,6 +435,29 @@ private slots:
         for (const QToolButton* b : w.findChild<QToolBar*>("TopBar")->findChildren<QToolButton*>())
             if (!b->objectName().isEmpty() && !b->text().isEmpty())
                 QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+    }
+
+    void aPeriodChosenInTheFilterBecomesTheSessions()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
+        w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/30");
+        QString offered;
+        QTimer::singleShot(0, [&offered] {
+            auto* filter = qobject_cast<FilterDialog*>(QApplication::activeModalWidget());
+            if (!filter)
+                return;
+            offered = filter->selection()->from();
+            filter->selection()->fromBox()->setMaskedText("1403/07/05");
+            filter->selection()->toBox()->setMaskedText("1403/07/06");
+            filter->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(w.runCommand("BtnSaveTrafic"));
+        QCOMPARE(offered, QString("1403/07/01")); // it opened on the session's period
+        QCOMPARE(w.periodFrom(), QString("1403/07/05"));
+        QCOMPARE(w.periodTo(), QString("1403/07/06"));
+        QVERIFY(w.findChild<QLabel*>("StatusPeriod")->text().contains("1403/07/05"));
     }
 
     void qtsOwnBoxesAndFileDialogsArePersianAndRightToLeft()

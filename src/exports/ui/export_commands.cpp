@@ -48,7 +48,9 @@ std::optional<calc::WorkSelection> filterSelection(CommandHost& host)
     if (filter.exec() != QDialog::Accepted || filter.cancelled())
         return std::nullopt;
     try {
-        return filter.selection()->resolve(host.database());
+        calc::WorkSelection selection = filter.selection()->resolve(host.database());
+        host.setPeriod(filter.selection()->from(), filter.selection()->to());
+        return selection;
     } catch (const UserError& e) {
         host.inform(QString::fromStdString(e.fullText()));
         return std::nullopt;
