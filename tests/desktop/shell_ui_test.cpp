@@ -18,6 +18,7 @@
 #include "forms/jalali_date_edit.h"
 #include "forms/master_detail_window.h"
 #include "forms/selection_widgets.h"
+#include "masterdata/ui/organisation_windows.h"
 #include "masterdata/ui/simple_editor.h"
 #include "masterdata/users.h"
 #include "reports/attendance_sheet.h"
@@ -435,6 +436,22 @@ private slots:
         for (const QToolButton* b : w.findChild<QToolBar*>("TopBar")->findChildren<QToolButton*>())
             if (!b->objectName().isEmpty() && !b->text().isEmpty())
                 QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+    }
+
+    void aWindowThatClosesItselfTakesItsTab()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        auto* area = w.findChild<QMdiArea*>();
+        const int pages = area->subWindowList().size();
+        QVERIFY(w.runCommand("BtnCompany"));
+        QCOMPARE(area->subWindowList().size(), pages + 1);
+        auto* organisation = w.findChild<masterdata::ui::OrganisationWindow*>();
+        QVERIFY(organisation);
+        organisation->quietMessages = true;
+        organisation->findChild<QLineEdit*>("MOSHAKHASATSAZMANNAME")->setText("شرکت نمونه");
+        organisation->findChild<QPushButton*>("btnSave")->click();
+        QTRY_COMPARE(area->subWindowList().size(), pages);
     }
 
     void aPeriodChosenInTheFilterBecomesTheSessions()
