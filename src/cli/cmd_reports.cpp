@@ -146,7 +146,8 @@ void WriteTemplateReport(Context& ctx, db::Database& database, const reports::Re
     reports::RenderOptions options;
     options.today = reports::TodayText();
     options.now = reports::NowText();
-    const reports::RenderedReport rendered = reports::RenderReport(report, data, options);
+    reports::RenderedReport rendered = reports::RenderReport(report, data, options);
+    rendered.name = reports::ReportDocumentTitle(kind, selection);
     reports::ExportReport(rendered, out);
     if (!ctx.quiet) {
         for (const QString& warning : rendered.warnings)
