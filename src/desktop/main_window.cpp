@@ -11,6 +11,7 @@
 #include "shell/background_job.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -512,6 +513,16 @@ QMdiSubWindow* MainWindow::showInArea(QWidget* window)
 void MainWindow::showPage(forms::CommandPage page)
 {
     area_->setActiveSubWindow(page == forms::CommandPage::Reports ? reportPage_ : commandPage_);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The area makes a page current only once it shows: the command page first.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        area_->setActiveSubWindow(commandPage_);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

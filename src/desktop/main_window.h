@@ -75,6 +75,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -108,6 +109,7 @@ private:
     QList<QPair<const forms::CommandDef*, QAction*>> actions_;
     QPointer<shell::BackgroundJob> job_;
     int minutesPerDay_ = 480;
+    bool shownOnce_ = false;
 };
 
 } // namespace qelvan::desktop

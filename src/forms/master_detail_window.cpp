@@ -26,6 +26,15 @@ bool isChoice(const FieldDef& f)
     return f.kind == FieldKind::Lookup || f.kind == FieldKind::Options;
 }
 
+// A masked box never typed into holds only the mask's separators (":").
+bool onlySeparators(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
 // Look-up and option cells are chosen from a list; masked cells typed into
 // their mask.
 class DetailDelegate : public QStyledItemDelegate {
@@ -85,15 +94,6 @@ private:
     const QList<FieldDef>& fields_;
     const QMap<QString, QList<services::Choice>>& choices_;
 };
-
-// A masked box never typed into holds only the mask's separators (":").
-bool onlySeparators(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.isLetterOrNumber())
-            return false;
-    return true;
-}
 
 } // namespace
 

@@ -429,10 +429,13 @@ private slots:
             QCOMPARE(key->key(), QKeySequence(d.key));
         }
         // The key does what the button does.
+        w.show();
         auto* area = w.findChild<QMdiArea*>();
-        QCOMPARE(area->activeSubWindow()->windowTitle(), QString("صفحه اصلي"));
+        QVERIFY(area->currentSubWindow());
+        QCOMPARE(area->currentSubWindow()->windowTitle(), QString("صفحه اصلي"));
         emit w.findChild<QShortcut*>("keyBtnReport")->activated();
-        QCOMPARE(area->activeSubWindow()->windowTitle(), QString("محاسبات و گزارشات"));
+        QVERIFY(area->currentSubWindow());
+        QCOMPARE(area->currentSubWindow()->windowTitle(), QString("محاسبات و گزارشات"));
         for (const QToolButton* b : w.findChild<QToolBar*>("TopBar")->findChildren<QToolButton*>())
             if (!b->objectName().isEmpty() && !b->text().isEmpty())
                 QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
@@ -503,15 +506,18 @@ private slots:
         QVERIFY2(persian(seen.acceptText), qPrintable(seen.acceptText));
         QVERIFY2(persian(seen.lookInText), qPrintable(seen.lookInText));
 
-        // A box of several lines starts at the right even while empty.
-        QPlainTextEdit memo;
-        RightToLeftText(&memo);
-        memo.resize(300, 100);
-        memo.show();
-        QVERIFY(memo.cursorRect().x() > memo.viewport()->width() / 2);
-        memo.setPlainText("تهران، خيابان آزادي");
-        memo.moveCursor(QTextCursor::Start);
-        QVERIFY(memo.cursorRect().x() > memo.viewport()->width() / 2);
+        // A box of several lines (the organisation's address) starts at the
+        // right, even while empty.
+        w.show();
+        QVERIFY(w.runCommand("BtnCompany"));
+        auto* memo = w.findChild<QPlainTextEdit*>("MOSHAKHASATSAZMANADDRESS");
+        QVERIFY(memo);
+        memo->clear();
+        QCoreApplication::processEvents();
+        QVERIFY(memo->cursorRect().x() > memo->viewport()->width() / 2);
+        memo->setPlainText("تهران، خيابان آزادي");
+        memo->moveCursor(QTextCursor::Start);
+        QVERIFY(memo->cursorRect().x() > memo->viewport()->width() / 2);
     }
 
 

@@ -55,7 +55,7 @@ inline void AnswerNextFileDialog(SeenFileDialog& seen, const QString& choose)
             return;
         }
         dialog->selectFile(choose);
-        dialog->accept();
+        QMetaObject::invokeMethod(dialog, "accept");
     });
     poll->start(10);
 }
