@@ -235,7 +235,9 @@ QAbstractButton* MainWindow::commandButton(const forms::CommandDef& command, QWi
     button->setText(command.caption);
     button->setToolTipDuration(7500);
     if (const CommandLook* look = lookOf(command.id)) {
-        button->setIcon(iconOf(*look, style()));
+        // Pictures on the top bar and in the menus; the pages keep their words.
+        if (command.page == forms::CommandPage::TopBar)
+            button->setIcon(iconOf(*look, style()));
         if (*look->shortcut)
             button->setToolTip(command.caption + " (" + QString(look->shortcut) + ")");
     }
