@@ -232,10 +232,11 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
             if (!scroll || scroll->verticalScrollBar()->maximum() == 0)
                 continue;
             window.showPage(QString(page) == "CommandPageScroll" ? forms::CommandPage::Commands
-                                                                  : forms::CommandPage::Reports);
+                                                                 : forms::CommandPage::Reports);
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            ok &= save(&window, dir, QString(page == QString("CommandPageScroll") ? "main-commands" : "main-reports")
-                    + suffix + "-bottom");
+            ok &= save(&window, dir,
+                QString(page == QString("CommandPageScroll") ? "main-commands" : "main-reports") + suffix
+                    + "-bottom");
             scroll->verticalScrollBar()->setValue(0);
         }
     }
@@ -244,13 +245,13 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     // Qt's own boxes and file dialog, in Persian and right to left.
     {
         QMessageBox box(QMessageBox::Question, forms::kAppTitle,
-            backup::RestoreQuestion(QCoreApplication::applicationFilePath()), QMessageBox::Yes | QMessageBox::No,
-            &window);
+            backup::RestoreQuestion(QCoreApplication::applicationFilePath()),
+            QMessageBox::Yes | QMessageBox::No, &window);
         box.setDefaultButton(QMessageBox::No);
         ok &= save(&box, dir, "message-box");
         box.hide();
-        QFileDialog files(&window, "خروجي اکسل", dir.absolutePath(),
-            "کاربرگ اکسل (*.xlsx);;متن جدا شده با TAB (*.xls)");
+        QFileDialog files(
+            &window, "خروجي اکسل", dir.absolutePath(), "کاربرگ اکسل (*.xlsx);;متن جدا شده با TAB (*.xls)");
         files.setAcceptMode(QFileDialog::AcceptSave);
         files.selectFile(SuggestedFileName("خروجي اکسل", "1403/07/01", "1403/07/30", "xlsx"));
         files.resize(760, 480);

@@ -108,8 +108,8 @@ QString RestoreQuestion(const QString& file)
     const QChar lri(0x2066), pdi(0x2069);
     return QString(kRestoreWarning) + "\n" + "فايل: " + lri + QDir::toNativeSeparators(file) + pdi + "\n"
         + "تاريخ فايل: " + lri
-        + QString::asprintf("%04d/%02d/%02d %02d:%02d", j.year, j.month, j.day, when.time().hour(),
-            when.time().minute())
+        + QString::asprintf(
+            "%04d/%02d/%02d %02d:%02d", j.year, j.month, j.day, when.time().hour(), when.time().minute())
         + pdi + "\n" + "آيا ادامه مي دهيد؟";
 }
 

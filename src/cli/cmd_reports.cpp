@@ -88,7 +88,8 @@ struct ReportWriter {
 const std::vector<ReportWriter>& reportWriters()
 {
     static const std::vector<ReportWriter> all = {
-        {"attendance-tsv", "گزارش مشروح کارکرد پرسنل (خروجي اکسل: کاربرگ براي نام .xlsx، وگرنه جدا شده با TAB)",
+        {"attendance-tsv",
+            "گزارش مشروح کارکرد پرسنل (خروجي اکسل: کاربرگ براي نام .xlsx، وگرنه جدا شده با TAB)",
             reports::WriteAttendanceSheet},
     };
     return all;

@@ -179,7 +179,9 @@ int runDownload(Context& ctx, const QStringList& rawArgs)
         result = StoreDownload(database, o.terminal.id, options.request(std::move(download.rows)),
             download.lastPunch, stop, BarProgress(bar, "ثبت ترددها"));
     bar.finish();
-    PrintStoreResult(ctx, {download.read, std::nullopt, {{"complete", download.complete}, {"refused", download.refused}}}, result);
+    PrintStoreResult(ctx,
+        {download.read, std::nullopt, {{"complete", download.complete}, {"refused", download.refused}}},
+        result);
     if (result.stopped) {
         ctx.err << punches::kStoppedMessage << '\n';
         return kExitFailed;

@@ -23,7 +23,8 @@ bool blank(const QString& date)
 
 } // namespace
 
-QString SuggestedFileName(const QString& caption, const QString& from, const QString& to, const QString& suffix)
+QString SuggestedFileName(
+    const QString& caption, const QString& from, const QString& to, const QString& suffix)
 {
     QString name = safe(caption);
     if (!blank(from) && !blank(to))

@@ -11,7 +11,6 @@
 #include "shell/background_job.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 #include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -26,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -445,7 +445,8 @@ bool MainWindow::confirm(const QString& text)
     shownMessages << text;
     if (quietMessages)
         return quietAnswer;
-    return QMessageBox::question(this, forms::kAppTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(
+               this, forms::kAppTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
         == QMessageBox::Yes;
 }
 

@@ -19,7 +19,8 @@ namespace qelvan::exports {
 
 inline constexpr const char* kSummaryDoneMessage = "عمليات انجام شد";
 inline constexpr const char* kNoSummaryLayoutMessage
-    = "فرمت خروجي فايل متني ستوني ندارد؛ ابتدا ستون ها را در «تعريف فرمت خروجي فايل متني» (گروه «خروجي فايل» صفحه "
+    = "فرمت خروجي فايل متني ستوني ندارد؛ ابتدا ستون ها را در «تعريف فرمت خروجي فايل متني» (گروه «خروجي فايل» "
+      "صفحه "
       "اصلي) تعريف کنيد";
 inline constexpr const char* kPunchesDoneMessage = "عمليات به اتمام رسيد";
 inline constexpr const char* kNoPunchesMessage = "اطلاعاتي جهت نمايش وجود ندارد";

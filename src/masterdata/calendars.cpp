@@ -107,7 +107,8 @@ void DayKindService::check(services::Record& record, bool isNew)
     record.insert("Holiday", record.value("Holiday").toBool() ? 1 : 0);
     // A new kind whose colour was not chosen is white: black hid its days.
     const QVariant colour = record.value("Color");
-    record.insert("Color", colour.isNull() || colour.toString().isEmpty() ? kDefaultDayKindColor : colour.toInt());
+    record.insert(
+        "Color", colour.isNull() || colour.toString().isEmpty() ? kDefaultDayKindColor : colour.toInt());
     if (isNew) {
         QSqlQuery q = database().prepare("SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?");
         q.addBindValue(id);

@@ -40,8 +40,9 @@ QString UnownedCardsText(const std::vector<Punch>& punches, const QHash<QString,
     QString list = QStringList(cards.mid(0, shown)).join("، ");
     if (cards.size() > shown)
         list += QString(" و %1 کارت ديگر").arg(cards.size() - shown);
-    return QString("%1 تردد از کارت هايي است که پرسنلي ندارند (%2)؛ ثبت مي شوند ولي تا آن پرسنل تعريف نشود در "
-                   "محاسبه به کسي نمي رسند")
+    return QString(
+        "%1 تردد از کارت هايي است که پرسنلي ندارند (%2)؛ ثبت مي شوند ولي تا آن پرسنل تعريف نشود در "
+        "محاسبه به کسي نمي رسند")
         .arg(count)
         .arg(list);
 }

@@ -126,7 +126,6 @@ void WriteWorkbookRows(const QList<QStringList>& rows, const QString& path)
     unfinished.placed = true;
 }
 
-
 QString ReportText(const RenderedReport& report)
 {
     QString out;

@@ -20,10 +20,12 @@ TEST(SuggestedFileName, ACaptionAndItsPeriodWithoutWhatNoFileSystemTakes)
         {"گزارش حاضرين", "1403/08/01", "", "", "گزارش حاضرين 1403-08-01"},
         // An empty date box holds its mask only.
         {"کارکرد", "    /  /  ", "    /  /  ", "txt", "کارکرد.txt"},
-        {"ورود/خروج: \"روزانه\"?", "1403/08/01", "1403/08/02", "", "ورود-خروج- -روزانه-- 1403-08-01 تا 1403-08-02"},
+        {"ورود/خروج: \"روزانه\"?", "1403/08/01", "1403/08/02", "",
+            "ورود-خروج- -روزانه-- 1403-08-01 تا 1403-08-02"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SuggestedFileName(c.caption, c.from, c.to, c.suffix).toStdString(), c.expected) << c.caption;
+        EXPECT_EQ(SuggestedFileName(c.caption, c.from, c.to, c.suffix).toStdString(), c.expected)
+            << c.caption;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // The desktop windows driven as a user drives them, offscreen.
 
+#include "backup/backup.h"
+#include "backup/ui/backup_commands.h"
 #include "calc/calculation_run.h"
 #include "calendar/jalali_day_number.h"
 #include "cli/cli_runner.h"
@@ -10,10 +12,9 @@
 #include "desktop/login_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/shell_commands.h"
-#include "exports/export_layouts.h"
 #include "desktop/users_window.h"
-#include "backup/backup.h"
-#include "backup/ui/backup_commands.h"
+#include "exports/export_layouts.h"
+#include "exports/text_export.h"
 #include "forms/application_style.h"
 #include "forms/jalali_date_edit.h"
 #include "forms/master_detail_window.h"
@@ -22,15 +23,16 @@
 #include "masterdata/ui/simple_editor.h"
 #include "masterdata/users.h"
 #include "reports/attendance_sheet.h"
-#include "exports/text_export.h"
 #include "support/file_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -38,24 +40,22 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QScrollArea>
-#include <QShortcut>
-#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
-#include <QToolBar>
-#include <QRegularExpression>
-#include <QDir>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace qelvan;
@@ -483,14 +483,16 @@ private slots:
     void qtsOwnBoxesAndFileDialogsArePersianAndRightToLeft()
     {
         // Qt's own words come from its Persian translations.
-        QMessageBox box(QMessageBox::Information, "عمليات", "انجام شد", QMessageBox::Ok | QMessageBox::Cancel);
+        QMessageBox box(
+            QMessageBox::Information, "عمليات", "انجام شد", QMessageBox::Ok | QMessageBox::Cancel);
         const auto persian = [](const QString& text) {
             for (const QChar c : text)
                 if (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF)
                     return true;
             return false;
         };
-        QVERIFY2(persian(box.button(QMessageBox::Ok)->text()), qPrintable(box.button(QMessageBox::Ok)->text()));
+        QVERIFY2(
+            persian(box.button(QMessageBox::Ok)->text()), qPrintable(box.button(QMessageBox::Ok)->text()));
         QVERIFY(persian(box.button(QMessageBox::Cancel)->text()));
         // Wide enough for its title, which a short text used to cut.
         box.show();
@@ -519,7 +521,6 @@ private slots:
         memo->moveCursor(QTextCursor::Start);
         QVERIFY(memo->cursorRect().x() > memo->viewport()->width() / 2);
     }
-
 
     void calculationStartsAndStopsFromTheWindow()
     {

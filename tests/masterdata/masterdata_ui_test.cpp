@@ -268,7 +268,8 @@ private slots:
         QVERIFY(kinds.postRow());
         QCOMPARE(db_.scalar("SELECT Holiday FROM IODAYKINDS WHERE DayKindID = 3").toInt(), 1);
         // No colour chosen: white, not black.
-        QCOMPARE(db_.scalar("SELECT Color FROM IODAYKINDS WHERE DayKindID = 3").toInt(), kDefaultDayKindColor);
+        QCOMPARE(
+            db_.scalar("SELECT Color FROM IODAYKINDS WHERE DayKindID = 3").toInt(), kDefaultDayKindColor);
         QVERIFY(kinds.setCell(1, "DayKindID", 3)); // the same number again
         QVERIFY(kinds.setCell(1, "DayKindText", "دوباره"));
         QVERIFY(!kinds.postRow());

@@ -113,8 +113,9 @@ void exportWorkbook(CommandHost& host)
         return;
     }
     const QString path = QFileDialog::getSaveFileName(host.window(), "ذخيره صفحه گسترده",
-        QDir(documents()).filePath(
-            SuggestedFileName("کارکرد", selection->days.firstText(), selection->days.lastText(), "xlsx")),
+        QDir(documents())
+            .filePath(
+                SuggestedFileName("کارکرد", selection->days.firstText(), selection->days.lastText(), "xlsx")),
         "*.xlsx");
     if (path.isEmpty())
         return;

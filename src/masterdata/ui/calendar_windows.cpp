@@ -218,7 +218,8 @@ void CalendarMonthView::showDay()
             for (const services::Record& k : dayKinds_)
                 if (k.value("DayKindID").toInt() == c.kind)
                     looks.insert(c.dayNumber,
-                        {forms::ColorBox::toColor(k.value("Color").toInt()), k.value("Holiday").toInt() != 0});
+                        {forms::ColorBox::toColor(k.value("Color").toInt()),
+                            k.value("Holiday").toInt() != 0});
         }
     } catch (const UserError& e) {
         showMessage(QString::fromStdString(e.fullText()));

@@ -127,7 +127,8 @@ void writeSheet(CommandHost& host)
     // The spreadsheet programs of today open .xlsx; the tab-separated .xls
     // stays for those that read it.
     QString path = QFileDialog::getSaveFileName(host.window(), "خروجي اکسل",
-        QDir(documentsFolder()).filePath(SuggestedFileName("خروجي اکسل", host.periodFrom(), host.periodTo(), "xlsx")),
+        QDir(documentsFolder())
+            .filePath(SuggestedFileName("خروجي اکسل", host.periodFrom(), host.periodTo(), "xlsx")),
         "کاربرگ اکسل (*.xlsx);;متن جدا شده با TAB (*.xls)");
     if (path.isEmpty())
         return;

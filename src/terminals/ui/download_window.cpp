@@ -77,8 +77,9 @@ DownloadWindow::DownloadWindow(db::Database& db, OpenConnection& connection, QWi
     buttons->addWidget(stop_, 2, 3);
 
     using Column = punches::ui::PunchListModel::Column;
-    model_ = new punches::ui::PunchListModel({{Column::Card, "شماره کارت"}, {Column::Name, "نام و نام خانوادگي"},
-                                                 {Column::Date, "تاريخ"}, {Column::Time, "ساعت"}, {Column::Kind, "نوع"}},
+    model_ = new punches::ui::PunchListModel(
+        {{Column::Card, "شماره کارت"}, {Column::Name, "نام و نام خانوادگي"}, {Column::Date, "تاريخ"},
+            {Column::Time, "ساعت"}, {Column::Kind, "نوع"}},
         this);
     grid_ = new QTableView;
     grid_->setObjectName("cxGrid1");
