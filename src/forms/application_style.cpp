@@ -56,6 +56,19 @@ bool LoadQtTranslations(QApplication& app)
     return false;
 }
 
+void LatinText(QWidget* box)
+{
+    const QStringList families = QFontDatabase::families();
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    for (const char* family : {"Noto Sans", "DejaVu Sans", "Tahoma", "Segoe UI"})
+        if (families.contains(family)) {
+            font = QFont(family);
+            break;
+        }
+    font.setPointSizeF(box->font().pointSizeF());
+    box->setFont(font);
+}
+
 void RightToLeftText(QPlainTextEdit* box)
 {
     box->setLayoutDirection(Qt::RightToLeft);

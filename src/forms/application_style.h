@@ -3,6 +3,7 @@
 class QApplication;
 class QPlainTextEdit;
 class QString;
+class QWidget;
 
 namespace qelvan::forms {
 
@@ -17,6 +18,11 @@ void SetUpApplication(QApplication& app);
 // folder, else a "translations" folder beside the program); false when none
 // is found, and Qt's texts stay English.
 bool LoadQtTranslations(QApplication& app);
+
+// A box of addresses and numbers (an IP address): a Latin font, whose
+// full stop does not read as the Persian comma the Naskh font's small one
+// looks like at the window's size.
+void LatinText(QWidget* box);
 
 // A box of several lines of Persian text: written and aligned right to left
 // even while empty.

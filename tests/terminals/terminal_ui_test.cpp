@@ -243,6 +243,9 @@ private slots:
         QCOMPARE(qobject_cast<QLineEdit*>(window.registry()->editor("PORTNUMBER"))->text(), QString("5005"));
         QCOMPARE(
             qobject_cast<QLineEdit*>(window.registry()->editor("PASSWORD"))->echoMode(), QLineEdit::Password);
+        // The address is drawn in a Latin font: the Naskh font's full stop
+        // reads as a comma at this size ("127,0,0,1").
+        QVERIFY(window.registry()->editor("IPADDRESS")->font().family() != QApplication::font().family());
         QVERIFY(window.registry()->post());
         QCOMPARE(db_.scalar("select DEVICETYPE from iodevice").toString(), QString("Lotus"));
         // The list never shows the password column.
