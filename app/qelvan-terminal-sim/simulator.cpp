@@ -1,9 +1,9 @@
 #include "simulator.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTcpServer>
-#include <QElapsedTimer>
 #include <QTcpSocket>
 #include <QThread>
 #include <QUdpSocket>

@@ -13,7 +13,8 @@ using namespace proto;
 std::chrono::milliseconds ReadTimeFor(uint64_t bytes)
 {
     using std::chrono::milliseconds;
-    return std::min(milliseconds(60'000) + milliseconds(bytes * 1000 / (32 * 1024)), milliseconds(15 * 60'000));
+    return std::min(
+        milliseconds(60'000) + milliseconds(bytes * 1000 / (32 * 1024)), milliseconds(15 * 60'000));
 }
 
 NativeDriver::NativeDriver() = default;
@@ -133,9 +134,8 @@ std::optional<Packet> NativeDriver::receive()
             return std::nullopt;
         }
         // Each packet restarts the reply's wait, never the read's.
-        const qint64 left = std::min(timeout - clock.elapsed(), deadline_.remainingTime() < 0
-                ? timeout
-                : deadline_.remainingTime());
+        const qint64 left = std::min(
+            timeout - clock.elapsed(), deadline_.remainingTime() < 0 ? timeout : deadline_.remainingTime());
         if (left <= 0) {
             lastError_ = kNoReply;
             return std::nullopt;

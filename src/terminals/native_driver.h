@@ -50,7 +50,6 @@ private:
     proto::TcpReassembler stream_;
     QString lastError_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever}; // of the read under way
-
 };
 
 // The messages a user sees.
@@ -59,7 +58,8 @@ inline constexpr const char* kConnectionCut = "ارتباط با دستگاه ق
 inline constexpr const char* kWrongCommKey = "رمز ارتباط با دستگاه اشتباه است";
 inline constexpr const char* kReadTooLong = "دريافت ترددها در زمان مجاز تمام نشد";
 inline constexpr const char* kTooMuchData = "دستگاه بيش از داده خواسته شده فرستاد";
-inline constexpr const char* kDatasetTooLarge = "اندازه اي که دستگاه براي ترددها اعلام کرد (%1 بايت) پذيرفتني نيست";
+inline constexpr const char* kDatasetTooLarge
+    = "اندازه اي که دستگاه براي ترددها اعلام کرد (%1 بايت) پذيرفتني نيست";
 
 // Whatever a terminal announces, one read holds at most this many bytes
 // (about six and a half million punches of the largest record).

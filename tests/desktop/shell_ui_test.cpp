@@ -589,7 +589,6 @@ private slots:
         w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/03");
         w.findChild<QRadioButton*>("rbtnThisPerson")->setChecked(true);
         w.findChild<QComboBox*>("cxLookupComboBoxPerson")->setCurrentIndex(0);
-        QSignalSpy finished(&w, &MainWindow::jobFinished);
         QTemporaryDir dir;
 
         // "خروجي اکسل": a workbook for .xlsx, the tab-separated text for .xls.
@@ -603,7 +602,8 @@ private slots:
             QVERIFY(w.runCommand("Report_attendance-tsv"));
             QVERIFY(seen.shown);
             QCOMPARE(seen.suggested, QString("خروجي اکسل 1403-07-01 تا 1403-07-03.xlsx"));
-            QVERIFY(finished.wait(60000));
+            QTRY_VERIFY2_WITH_TIMEOUT(!w.busy() && QFileInfo(dir.filePath(sheet.name)).size() > 0,
+                qPrintable(w.shownMessages.join(" | ")), 60000);
             QFile written(dir.filePath(sheet.name));
             QVERIFY2(written.open(QIODevice::ReadOnly), sheet.name);
             QVERIFY2(written.read(2).startsWith(sheet.starts), sheet.name);
@@ -628,8 +628,8 @@ private slots:
         testing::AnswerNextFileDialog(seen, dir.filePath("summary"));
         QVERIFY(w.runCommand("lblTextFileExport"));
         QCOMPARE(seen.suggested, QString("خروجي فايل متني 1403-07-01 تا 1403-07-03"));
-        QVERIFY(finished.wait(60000));
-        QVERIFY(QFileInfo(dir.filePath("summary.txt")).size() > 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(!w.busy() && QFileInfo(dir.filePath("summary.txt")).size() > 0,
+            qPrintable(w.shownMessages.join(" | ")), 60000);
     }
 };
 

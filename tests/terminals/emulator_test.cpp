@@ -148,7 +148,8 @@ TEST_P(EmulatorTest, HostileRepliesAreBounded)
     };
     const Case cases[] = {
         {"endless data", {"--flood"}, kTooMuchData},
-        {"four gigabytes announced", {"--announce", "4294967040"}, QString(kDatasetTooLarge).arg(4294967040u)},
+        {"four gigabytes announced", {"--announce", "4294967040"},
+            QString(kDatasetTooLarge).arg(4294967040u)},
         {"more than the punches need", {"--announce", "12005"}, QString(kDatasetTooLarge).arg(12005)},
         {"drip", {"--drip-ms", "40"}, kReadTooLong},
     };

@@ -273,7 +273,8 @@ TEST_P(TerminalDbTest, GarbageFromATerminalIsRefused)
 
     db::Database db = scratch().open();
     std::atomic<bool> stop{false};
-    const punches::StoreResult stored = StoreDownload(db, id, {got.rows, std::nullopt, 1}, got.lastPunch, stop);
+    const punches::StoreResult stored
+        = StoreDownload(db, id, {got.rows, std::nullopt, 1}, got.lastPunch, stop);
     EXPECT_EQ(stored.stored, 2);
     EXPECT_EQ(Count(db, "select count(*) from IOFILERECORD"), 2);
     EXPECT_EQ(LastPunchOf(db, id), "2023-05-08 07:30:00");
@@ -295,7 +296,8 @@ TEST_P(TerminalDbTest, TheCommandSaysWhatItRefused)
     const auto got = cli({"terminal", "download", id, "--timeout-ms", "500"});
     EXPECT_EQ(got.status, 0) << got.err.toStdString();
     EXPECT_TRUE(got.out.contains("خوانده شده: 2، ثبت شده: 1")) << got.out.toStdString();
-    EXPECT_TRUE(got.err.contains("1 تردد نادرست دستگاه کنار گذاشته شد؛ نمونه: زمان 2024-02-31 08:00:00 وجود ندارد"))
+    EXPECT_TRUE(
+        got.err.contains("1 تردد نادرست دستگاه کنار گذاشته شد؛ نمونه: زمان 2024-02-31 08:00:00 وجود ندارد"))
         << got.err.toStdString();
 }
 
