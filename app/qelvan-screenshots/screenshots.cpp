@@ -1,14 +1,17 @@
 #include "screenshots.h"
 
+#include "backup/backup.h"
 #include "backup/ui/auto_backup_dialog.h"
 #include "calc/leave_balances.h"
 #include "calendar/jalali_day_number.h"
+#include "core/file_names.h"
 #include "core/user_error.h"
 #include "desktop/login_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/small_windows.h"
 #include "exports/export_layouts.h"
 #include "exports/ui/layout_windows.h"
+#include "forms/application_style.h"
 #include "forms/data_entry_window.h"
 #include "forms/date_picker_dialog.h"
 #include "forms/jalali_date_edit.h"
@@ -41,9 +44,13 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -211,6 +218,47 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         loop.exec();
     ok &= save(&window, dir, "main-reports");
 
+    // A laptop's screen and a large one: the pages scroll, every command is
+    // reached; the bottom of each page scrolled into view.
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const QString suffix = QString("-%1x%2").arg(size.width()).arg(size.height());
+        window.resize(size);
+        window.showPage(forms::CommandPage::Commands);
+        ok &= save(&window, dir, "main-commands" + suffix);
+        window.showPage(forms::CommandPage::Reports);
+        ok &= save(&window, dir, "main-reports" + suffix);
+        for (const char* page : {"CommandPageScroll", "ReportCommandsScroll"}) {
+            auto* scroll = window.findChild<QScrollArea*>(page);
+            if (!scroll || scroll->verticalScrollBar()->maximum() == 0)
+                continue;
+            window.showPage(QString(page) == "CommandPageScroll" ? forms::CommandPage::Commands
+                                                                 : forms::CommandPage::Reports);
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            ok &= save(&window, dir,
+                QString(page == QString("CommandPageScroll") ? "main-commands" : "main-reports") + suffix
+                    + "-bottom");
+            scroll->verticalScrollBar()->setValue(0);
+        }
+    }
+    window.resize(1280, 800);
+
+    // Qt's own boxes and file dialog, in Persian and right to left.
+    {
+        QMessageBox box(QMessageBox::Question, forms::kAppTitle,
+            backup::RestoreQuestion(QCoreApplication::applicationFilePath()),
+            QMessageBox::Yes | QMessageBox::No, &window);
+        box.setDefaultButton(QMessageBox::No);
+        ok &= save(&box, dir, "message-box");
+        box.hide();
+        QFileDialog files(
+            &window, "خروجي اکسل", dir.absolutePath(), "کاربرگ اکسل (*.xlsx);;متن جدا شده با TAB (*.xls)");
+        files.setAcceptMode(QFileDialog::AcceptSave);
+        files.selectFile(SuggestedFileName("خروجي اکسل", "1403/07/01", "1403/07/30", "xlsx"));
+        files.resize(760, 480);
+        ok &= save(&files, dir, "file-dialog");
+        files.hide();
+    }
+
     // Reports' previews over the demo month, once laid out: the totals, the
     // yearly leave summary, the leave balances (computed first) and the slips.
     const auto preview = [&](const std::function<void()>& open, const char* name) {
@@ -266,6 +314,14 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         personnel->edit();
         ok &= save(&window, dir, "personnel-details");
         personnel->cancel();
+        // The default web-portal password, set from the window.
+        QTimer::singleShot(200, [&] {
+            if (QWidget* ask = QApplication::activeModalWidget()) {
+                ok &= save(ask, dir, "portal-default-password");
+                ask->close();
+            }
+        });
+        personnel->setDefaultPasswordButton()->click();
     }
     window.runCommand("BtnStaticShift");
     if (auto* shifts = window.findChild<masterdata::ui::ShiftsWindow*>()) {

@@ -99,6 +99,20 @@ QString AutomaticBackupName(const QDateTime& when)
         "%04d%02d%02d_%02d%02d.bak", j.year, j.month, j.day, when.time().hour(), when.time().minute());
 }
 
+QString RestoreQuestion(const QString& file)
+{
+    const QDateTime when = QFileInfo(file).lastModified();
+    const int64_t days = QDate(1899, 12, 30).daysTo(when.date()) + 466699;
+    const JalaliDate j = DecodeJalaliDay(days);
+    // The path and the date read left to right inside the Persian lines.
+    const QChar lri(0x2066), pdi(0x2069);
+    return QString(kRestoreWarning) + "\n" + "فايل: " + lri + QDir::toNativeSeparators(file) + pdi + "\n"
+        + "تاريخ فايل: " + lri
+        + QString::asprintf(
+            "%04d/%02d/%02d %02d:%02d", j.year, j.month, j.day, when.time().hour(), when.time().minute())
+        + pdi + "\n" + "آيا ادامه مي دهيد؟";
+}
+
 QString AutomaticBackupFolder()
 {
     // Never beside the program: an installed one lives in a folder that is

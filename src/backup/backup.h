@@ -22,6 +22,12 @@ inline constexpr const char* kDatabaseInUse
 inline constexpr const char* kSessionsLeft
     = "اتصال هاي ديگر به بانک اطلاعاتي قطع نشد (سرور اجازه نداد)؛ آن ها را ببنديد و دوباره تلاش کنيد";
 inline constexpr const char* kAutoBackupFailed = "دسترسي ثبت  نمي باشد";
+inline constexpr const char* kRestoreWarning
+    = "همه اطلاعات فعلي بانک اطلاعاتي با اطلاعات اين فايل جايگزين مي شود.";
+
+// What a restore asks before it replaces anything: the warning, the file and
+// the Jalali date and time it was written.
+QString RestoreQuestion(const QString& file);
 
 // A full, consistent copy of the database in `file`, of its owner alone,
 // taken while the program runs: the embedded database through SQLite's

@@ -88,7 +88,8 @@ struct ReportWriter {
 const std::vector<ReportWriter>& reportWriters()
 {
     static const std::vector<ReportWriter> all = {
-        {"attendance-tsv", "گزارش مشروح کارکرد پرسنل (خروجي اکسل، جدا شده با TAB)",
+        {"attendance-tsv",
+            "گزارش مشروح کارکرد پرسنل (خروجي اکسل: کاربرگ براي نام .xlsx، وگرنه جدا شده با TAB)",
             reports::WriteAttendanceSheet},
     };
     return all;
@@ -146,7 +147,8 @@ void WriteTemplateReport(Context& ctx, db::Database& database, const reports::Re
     reports::RenderOptions options;
     options.today = reports::TodayText();
     options.now = reports::NowText();
-    const reports::RenderedReport rendered = reports::RenderReport(report, data, options);
+    reports::RenderedReport rendered = reports::RenderReport(report, data, options);
+    rendered.name = reports::ReportDocumentTitle(kind, selection);
     reports::ExportReport(rendered, out);
     if (!ctx.quiet) {
         for (const QString& warning : rendered.warnings)

@@ -5,6 +5,7 @@
 #include "cli/terminal.h"
 #include "core/user_error.h"
 #include "punches/marker_cards.h"
+#include "punches/punch_records.h"
 #include "terminals/download.h"
 #include "terminals/drivers.h"
 #include "terminals/terminal_registry.h"
@@ -151,6 +152,9 @@ int runDownload(Context& ctx, const QStringList& rawArgs)
     o.driver->close();
     if (download.refused > 0)
         ctx.err << RefusedText(download.refused, download.refusedSample) << '\n';
+    if (const QString unowned = punches::UnownedCardsText(download.rows, punches::NamesByCard(database));
+        !unowned.isEmpty())
+        ctx.err << unowned << '\n';
 
     if (!download.complete) {
         ctx.err

@@ -242,7 +242,7 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
         db::BatchInsert people(db, "IOPERSONELS",
             {"PERSONELSID", "PERSONELSCODE", "PERSONELSFIRSTNAME", "PERSONELSLASTNAMES", "GROUPSID",
                 "VAHEDSID", "PERSONELSTARIKHESTEKHDAM", "PERSONELSTARIKHTARK", "PERSONELSCODEMELLI",
-                "mobilesms", "MaxMamoryat", "Maxyear", "IsActive"});
+                "mobilesms", "PERSONELSMOB", "MaxMamoryat", "Maxyear", "IsActive"});
         db::BatchInsert assignments(db, "IOSHIFPERSONEL", {"SHIFT_NO", "PERSONELSID", "SHIFTDATE"});
         const int span = o.lastDay - o.firstDay + 1;
         for (int i = 0; i < o.employees; ++i) {
@@ -265,7 +265,9 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
             people.add({e.id, e.code, QString(kFirstNames[rng.next() % kFirstNames.size()]),
                 QString(kLastNames[rng.next() % kLastNames.size()]), static_cast<int>(g + 1),
                 static_cast<int>(g % 4 + 1), jalali(e.hired), e.left ? jalali(e.left) : QString(),
-                QString::number(1'000'000'000 + i), "0912" + QString::number(1'000'000 + i), 0, 0, 1});
+                QString::number(1'000'000'000 + i), "0912" + QString::number(1'000'000 + i),
+                // The SMS summaries send to the mobile number.
+                "0912" + QString::number(1'000'000 + i), 0, 0, 1});
             assignments.add({e.shift, e.id, jalali(e.hired)});
         }
         people.flush();

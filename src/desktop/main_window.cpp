@@ -23,7 +23,11 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QShowEvent>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -52,6 +56,63 @@ QString todayText()
         + QString::fromUtf8(JalaliMonthName(d.month).data());
 }
 
+// A page taller or wider than a small screen scrolls instead of pushing the
+// window's minimum size past the screen.
+QScrollArea* scrolled(QWidget* page)
+{
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(page->objectName() + "Scroll");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(page);
+    return scroll;
+}
+
+struct CommandLook {
+    const char* id;
+    const char* themeIcon; // a name of the freedesktop icon theme
+    QStyle::StandardPixmap fallback; // where the desktop has no theme
+    const char* shortcut; // empty: none
+};
+
+// The daily commands get keys; every top-bar command a picture.
+constexpr CommandLook kLooks[] = {
+    {"BtnPesonels", "system-users", QStyle::SP_FileDialogContentsView, ""},
+    {"BtnPersonelsDefine", "system-users", QStyle::SP_FileDialogContentsView, ""},
+    {"BtnCalender", "x-office-calendar", QStyle::SP_FileDialogDetailedView, ""},
+    {"BtnDefineCalender", "x-office-calendar", QStyle::SP_FileDialogDetailedView, ""},
+    {"BtnShift", "appointment-new", QStyle::SP_BrowserReload, ""},
+    {"BtnStaticShift", "appointment-new", QStyle::SP_BrowserReload, ""},
+    {"BtnConnection", "network-wired", QStyle::SP_DriveNetIcon, "F2"},
+    {"BtnConnectDevice", "network-wired", QStyle::SP_DriveNetIcon, ""},
+    {"BtnRead", "document-open", QStyle::SP_DialogOpenButton, "F3"},
+    {"BtnReadFile", "document-open", QStyle::SP_DialogOpenButton, ""},
+    {"BtnSaveTrafic", "document-edit", QStyle::SP_FileDialogInfoView, "F4"},
+    {"BtnSaveIO", "document-edit", QStyle::SP_FileDialogInfoView, ""},
+    {"LblCalcAllPerson", "system-run", QStyle::SP_MediaPlay, "F5"},
+    {"BtnReport", "x-office-document", QStyle::SP_FileIcon, "F6"},
+    {"BtnReports", "x-office-document", QStyle::SP_FileIcon, ""},
+    {"btnbackup2", "document-save", QStyle::SP_DialogSaveButton, "Ctrl+B"},
+    {"BtnBackup", "document-save", QStyle::SP_DialogSaveButton, ""},
+    {"BtnRestor", "document-revert", QStyle::SP_BrowserReload, ""},
+    {"BtnSMS", "mail-send", QStyle::SP_MessageBoxInformation, ""},
+    {"BtnMainPage", "go-home", QStyle::SP_DirHomeIcon, "Ctrl+H"},
+    {"BtnCloseForm", "application-exit", QStyle::SP_DialogCloseButton, ""},
+};
+
+const CommandLook* lookOf(const QString& id)
+{
+    for (const CommandLook& look : kLooks)
+        if (id == QLatin1String(look.id))
+            return &look;
+    return nullptr;
+}
+
+QIcon iconOf(const CommandLook& look, const QStyle* style)
+{
+    return QIcon::fromTheme(look.themeIcon, style->standardIcon(look.fallback));
+}
+
 } // namespace
 
 MainWindow::MainWindow(db::Endpoint endpoint, db::AppUser user, QWidget* parent)
@@ -68,7 +129,8 @@ MainWindow::MainWindow(
     , user_(std::move(user))
 {
     setObjectName("TFMainForm2");
-    setWindowTitle(QString(forms::kAppTitle) + " - " + user_.loginName);
+    // The platform adds the program's name after a title unless it ends with it.
+    setWindowTitle(user_.loginName + " - " + forms::kAppTitle);
     setLayoutDirection(Qt::RightToLeft);
     area_ = new QMdiArea(this);
     area_->setViewMode(QMdiArea::TabbedView);
@@ -80,7 +142,7 @@ MainWindow::MainWindow(
     buildMenus();
     buildTopBar();
     commandPage_ = new FixedPage;
-    commandPage_->setWidget(buildCommandPage());
+    commandPage_->setWidget(scrolled(buildCommandPage()));
     commandPage_->setWindowTitle("صفحه اصلي");
     area_->addSubWindow(commandPage_);
     reportPage_ = new FixedPage;
@@ -110,6 +172,15 @@ MainWindow::MainWindow(
             + QString(QChar(0x2069)),
         this);
     version->setObjectName("LblVer");
+    userLabel_ = new QLabel("کاربر: " + user_.loginName, this);
+    userLabel_->setObjectName("StatusUser");
+    databaseLabel_ = new QLabel("بانک اطلاعاتي: " + endpoint_.describe(), this);
+    databaseLabel_->setObjectName("StatusDatabase");
+    periodLabel_ = new QLabel(this);
+    periodLabel_->setObjectName("StatusPeriod");
+    statusBar()->addWidget(userLabel_);
+    statusBar()->addWidget(databaseLabel_);
+    statusBar()->addWidget(periodLabel_);
     statusBar()->addWidget(dayName_);
     statusBar()->addWidget(version);
     statusBar()->addPermanentWidget(progress_);
@@ -118,11 +189,21 @@ MainWindow::MainWindow(
     const shell::RememberedPeriod period = shell::RememberedPeriod::load();
     selection_->fromBox()->setMaskedText(period.from);
     selection_->toBox()->setMaskedText(period.to);
+    for (forms::JalaliDateEdit* box : {selection_->fromBox(), selection_->toBox()})
+        connect(box, &QLineEdit::textChanged, this, &MainWindow::showPeriod);
+    showPeriod();
+    for (const CommandLook& look : kLooks) {
+        if (!*look.shortcut || !commands_.find(look.id))
+            continue;
+        auto* key = new QShortcut(QKeySequence(look.shortcut), this);
+        key->setObjectName(QString("key") + look.id);
+        connect(key, &QShortcut::activated, this, [this, id = QString(look.id)] { runCommand(id); });
+    }
     establishDayLength();
     selection_->fillLists(db_);
     applyRights();
     area_->setActiveSubWindow(commandPage_);
-    resize(1180, 760);
+    resize(1180, 720);
 }
 
 MainWindow::~MainWindow()
@@ -153,6 +234,13 @@ QAbstractButton* MainWindow::commandButton(const forms::CommandDef& command, QWi
     button->setObjectName(command.id);
     button->setText(command.caption);
     button->setToolTipDuration(7500);
+    if (const CommandLook* look = lookOf(command.id)) {
+        // Pictures on the top bar and in the menus; the pages keep their words.
+        if (command.page == forms::CommandPage::TopBar)
+            button->setIcon(iconOf(*look, style()));
+        if (*look->shortcut)
+            button->setToolTip(command.caption + " (" + QString(look->shortcut) + ")");
+    }
     const QString id = command.id;
     connect(button, &QAbstractButton::clicked, this, [this, id] { runCommand(id); });
     buttons_.append({&command, button});
@@ -171,9 +259,11 @@ void MainWindow::buildTopBar()
 
 void MainWindow::buildMenus()
 {
-    for (const QString& group : commands_.groups(forms::CommandPage::Commands)
-            + commands_.groups(forms::CommandPage::MenuOnly)
-            + commands_.groups(forms::CommandPage::Reports)) {
+    // A group that has commands on two pages is still one menu.
+    QStringList groups = commands_.groups(forms::CommandPage::Commands)
+        + commands_.groups(forms::CommandPage::MenuOnly) + commands_.groups(forms::CommandPage::Reports);
+    groups.removeDuplicates();
+    for (const QString& group : groups) {
         QMenu* menu = nullptr;
         for (const forms::CommandDef& c : commands_.commands()) {
             if (c.group != group || c.page == forms::CommandPage::TopBar)
@@ -187,6 +277,13 @@ void MainWindow::buildMenus()
             }
             QAction* action = menu->addAction(c.caption);
             action->setObjectName("act" + c.id);
+            if (const CommandLook* look = lookOf(c.id)) {
+                action->setIcon(iconOf(*look, style()));
+                // The window's shortcut runs it; the menu only shows the key.
+                if (*look->shortcut)
+                    action->setShortcut(QKeySequence(look->shortcut));
+                action->setShortcutContext(Qt::WidgetShortcut);
+            }
             const QString id = c.id;
             connect(action, &QAction::triggered, this, [this, id] { runCommand(id); });
             actions_.append({&c, action});
@@ -218,17 +315,20 @@ QWidget* MainWindow::buildReportPage()
     auto* page = new QWidget;
     page->setObjectName("ReportPage");
     auto* layout = new QHBoxLayout(page);
-    auto* left = new QVBoxLayout;
-    layout->addLayout(left, 1);
+    auto* leftPage = new QWidget;
+    leftPage->setObjectName("ReportCommands");
+    auto* left = new QVBoxLayout(leftPage);
+    left->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scrolled(leftPage), 1);
 
-    auto* periodBox = new QGroupBox("بازه و افراد", page);
+    auto* periodBox = new QGroupBox("بازه و افراد", leftPage);
     auto* periodLayout = new QVBoxLayout(periodBox);
     selection_ = new forms::SelectionBox(periodBox);
     periodLayout->addWidget(selection_);
     left->addWidget(periodBox);
 
     for (const QString& group : commands_.groups(forms::CommandPage::Reports)) {
-        auto* box = new QGroupBox(group, page);
+        auto* box = new QGroupBox(group, leftPage);
         auto* grid = new QGridLayout(box);
         int at = 0;
         for (const forms::CommandDef& c : commands_.commands()) {
@@ -300,6 +400,13 @@ void MainWindow::establishDayLength()
     }
 }
 
+void MainWindow::showPeriod()
+{
+    // Each date reads left to right inside the Persian text.
+    auto date = [](const QString& text) { return QChar(0x2066) + text.trimmed() + QChar(0x2069); };
+    periodLabel_->setText("دوره: از " + date(selection_->from()) + " تا " + date(selection_->to()));
+}
+
 QString MainWindow::periodFrom() const
 {
     return selection_->from();
@@ -308,6 +415,12 @@ QString MainWindow::periodFrom() const
 QString MainWindow::periodTo() const
 {
     return selection_->to();
+}
+
+void MainWindow::setPeriod(const QString& from, const QString& to)
+{
+    selection_->fromBox()->setMaskedText(from);
+    selection_->toBox()->setMaskedText(to);
 }
 
 calc::PersonScope MainWindow::scope() const
@@ -325,6 +438,16 @@ void MainWindow::inform(const QString& text)
     shownMessages << text;
     if (!quietMessages)
         QMessageBox::information(this, forms::kAppTitle, text);
+}
+
+bool MainWindow::confirm(const QString& text)
+{
+    shownMessages << text;
+    if (quietMessages)
+        return quietAnswer;
+    return QMessageBox::question(
+               this, forms::kAppTitle, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 void MainWindow::setWarnings(const QStringList& lines)
@@ -381,6 +504,8 @@ QMdiSubWindow* MainWindow::showInArea(QWidget* window)
 {
     QMdiSubWindow* sub = area_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that closes itself (saved and done) takes its tab with it.
+    window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QWidget::destroyed, sub, &QMdiSubWindow::close);
     window->show();
     sub->showMaximized();
@@ -391,6 +516,16 @@ QMdiSubWindow* MainWindow::showInArea(QWidget* window)
 void MainWindow::showPage(forms::CommandPage page)
 {
     area_->setActiveSubWindow(page == forms::CommandPage::Reports ? reportPage_ : commandPage_);
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The area makes a page current only once it shows: the command page first.
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        area_->setActiveSubWindow(commandPage_);
+    }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

@@ -47,9 +47,11 @@ public:
     QWidget* window() override { return this; }
     QMdiSubWindow* showInArea(QWidget* window) override;
     void inform(const QString& text) override;
+    bool confirm(const QString& text) override;
     QString periodFrom() const override;
     QString periodTo() const override;
     calc::PersonScope scope() const override;
+    void setPeriod(const QString& from, const QString& to) override;
     calc::WorkSelection workSelection() override;
     void runJob(const QString& title, shell::BackgroundJob::Work work) override;
     void setWarnings(const QStringList& lines) override;
@@ -65,12 +67,15 @@ public:
     // Messages that would open a message box go here instead when set (tests).
     bool quietMessages = false;
     QStringList shownMessages;
+    // The answer a quiet window gives to every question.
+    bool quietAnswer = true;
 
 signals:
     void jobFinished(const QString& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -83,6 +88,7 @@ private:
     void applyRights();
     bool allowed(const forms::CommandDef& command) const;
     void establishDayLength();
+    void showPeriod();
 
     const forms::CommandRegistry& commands_;
     db::Endpoint endpoint_;
@@ -96,10 +102,14 @@ private:
     QProgressBar* progress_ = nullptr;
     QToolButton* stop_ = nullptr;
     QLabel* dayName_ = nullptr;
+    QLabel* userLabel_ = nullptr;
+    QLabel* databaseLabel_ = nullptr;
+    QLabel* periodLabel_ = nullptr;
     QList<QPair<const forms::CommandDef*, QAbstractButton*>> buttons_;
     QList<QPair<const forms::CommandDef*, QAction*>> actions_;
     QPointer<shell::BackgroundJob> job_;
     int minutesPerDay_ = 480;
+    bool shownOnce_ = false;
 };
 
 } // namespace qelvan::desktop

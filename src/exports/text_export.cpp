@@ -271,10 +271,18 @@ QStringList SummaryLines(const QList<SummaryColumn>& layout, const SummaryData& 
     return lines;
 }
 
+void CheckSummaryLayoutDefined(db::Database& db)
+{
+    if (LoadSummaryLayout(db).isEmpty())
+        throw UserError(kNoSummaryLayoutMessage);
+}
+
 void WriteSummaryTextFile(
     db::Database& db, const QString& path, const SummaryData& data, const calc::DayRange& days)
 {
     const QList<SummaryColumn> layout = LoadSummaryLayout(db);
+    if (layout.isEmpty())
+        throw UserError(kNoSummaryLayoutMessage);
     const QStringList lines
         = SummaryLines(layout, data, [&](int personId) { return DailyLeaveDays(db, personId, days); });
     writeWhole(path, linesInCp1256(lines));

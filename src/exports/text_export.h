@@ -18,6 +18,10 @@ class Database;
 namespace qelvan::exports {
 
 inline constexpr const char* kSummaryDoneMessage = "عمليات انجام شد";
+inline constexpr const char* kNoSummaryLayoutMessage
+    = "فرمت خروجي فايل متني ستوني ندارد؛ ابتدا ستون ها را در «تعريف فرمت خروجي فايل متني» (گروه «خروجي فايل» "
+      "صفحه "
+      "اصلي) تعريف کنيد";
 inline constexpr const char* kPunchesDoneMessage = "عمليات به اتمام رسيد";
 inline constexpr const char* kNoPunchesMessage = "اطلاعاتي جهت نمايش وجود ندارد";
 inline constexpr const char* kNoPunchLayoutMessage
@@ -65,6 +69,10 @@ void CheckSummaryLayout(const QList<SummaryColumn>& layout, const SummaryData& d
 // MorDestehghaghi days.
 QStringList SummaryLines(const QList<SummaryColumn>& layout, const SummaryData& data,
     const std::function<int(int personId)>& leaveDays);
+
+// Refuses a summary layout without columns, whose file would hold only
+// empty lines, with the window where the columns are defined.
+void CheckSummaryLayoutDefined(db::Database& db);
 
 // Writes the stored layout's lines for the data into `path` in the Windows
 // Arabic code page with CR LF; the file appears whole or not at all (the

@@ -43,11 +43,16 @@ public:
     virtual QMdiSubWindow* showInArea(QWidget* window) = 0;
     // A message box (or, in tests, the list of shown messages).
     virtual void inform(const QString& text) = 0;
+    // A yes-or-no box, "no" chosen at first; true for yes.
+    virtual bool confirm(const QString& text) = 0;
 
     // The report page's period texts and scope, as chosen.
     virtual QString periodFrom() const = 0;
     virtual QString periodTo() const = 0;
     virtual calc::PersonScope scope() const = 0;
+    // The period chosen in a filter dialog becomes the session's: the report
+    // page's boxes take it, so the next window opens on it.
+    virtual void setPeriod(const QString& from, const QString& to) = 0;
     // The same, checked and resolved; throws UserError.
     virtual calc::WorkSelection workSelection() = 0;
 

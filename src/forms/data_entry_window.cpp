@@ -2,6 +2,7 @@
 
 #include "core/money.h"
 #include "core/user_error.h"
+#include "forms/application_style.h"
 #include "forms/color_box.h"
 #include "forms/jalali_date_edit.h"
 
@@ -158,6 +159,7 @@ void DataEntryWindow::buildDetails()
         case FieldKind::Memo: {
             auto* memo = new QPlainTextEdit(page);
             memo->setMaximumHeight(90);
+            RightToLeftText(memo);
             editor = memo;
             form->addRow(f.caption, editor);
             break;

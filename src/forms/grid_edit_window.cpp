@@ -121,8 +121,9 @@ public:
                     return c.text;
             return {};
         }
+        // A colour not chosen yet is no colour, not black.
         if (field.kind == FieldKind::Color)
-            return ColorBox::nameOf(value.toInt());
+            return value.isNull() ? QString() : ColorBox::nameOf(value.toInt());
         return value.toString();
     }
 

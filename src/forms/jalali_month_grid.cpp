@@ -191,6 +191,22 @@ bool JalaliMonthGrid::cellAt(const QPointF& pos, int& row, int& column) const
     return false;
 }
 
+void JalaliMonthGrid::setDayLooks(QHash<int32_t, DayLook> looks)
+{
+    looks_ = std::move(looks);
+    update();
+}
+
+std::optional<JalaliMonthGrid::DayLook> JalaliMonthGrid::dayLook(int row, int column) const
+{
+    if (row < 1 || row >= kRows || column < 0 || column >= kColumns || days_[row][column] <= 0)
+        return std::nullopt;
+    const auto day = EncodeJalaliDay(part(Year), part(Month), days_[row][column]);
+    if (!day || !looks_.contains(*day))
+        return std::nullopt;
+    return looks_.value(*day);
+}
+
 void JalaliMonthGrid::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -206,6 +222,14 @@ void JalaliMonthGrid::paintEvent(QPaintEvent*)
             } else if (r == currentR && c == currentC) {
                 p.fillRect(cell, palette().highlight());
                 text = palette().color(QPalette::HighlightedText);
+            } else if (const auto look = dayLook(r, c)) {
+                const bool dark = look->background.isValid() && look->background.lightness() < 110;
+                if (look->background.isValid())
+                    p.fillRect(cell, look->background);
+                if (look->holiday)
+                    text = dark ? QColor(255, 140, 140) : QColor(Qt::red);
+                else if (dark)
+                    text = Qt::white;
             }
             p.setPen(palette().color(QPalette::Mid));
             p.drawRect(cell);

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QColor>
+#include <QHash>
 #include <QWidget>
 
 #include <array>
+#include <cstdint>
+#include <optional>
 
 namespace qelvan::forms {
 
@@ -41,6 +45,16 @@ public:
     int currentRow() const;
     int currentColumn() const;
 
+    // How a day is drawn: its kind's colour behind it, a holiday's number in red.
+    struct DayLook {
+        QColor background;
+        bool holiday = false;
+    };
+    // Looks by day number; a day without one is drawn plain.
+    void setDayLooks(QHash<int32_t, DayLook> looks);
+    // The look of a cell's day, none for an empty cell or a plain day.
+    std::optional<DayLook> dayLook(int row, int column) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -65,6 +79,7 @@ private:
     bool cellAt(const QPointF& pos, int& row, int& column) const;
     bool isFridayColumn(int column) const;
 
+    QHash<int32_t, DayLook> looks_;
     double selected_ = 0;
     int firstWeekday_ = 6;
     // Day of month per cell of rows 1..6; 0 for an empty cell.

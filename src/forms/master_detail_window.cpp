@@ -26,6 +26,15 @@ bool isChoice(const FieldDef& f)
     return f.kind == FieldKind::Lookup || f.kind == FieldKind::Options;
 }
 
+// A masked box never typed into holds only the mask's separators (":").
+bool onlySeparators(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.isLetterOrNumber())
+            return false;
+    return true;
+}
+
 // Look-up and option cells are chosen from a list; masked cells typed into
 // their mask.
 class DetailDelegate : public QStyledItemDelegate {
@@ -71,6 +80,11 @@ public:
         if (auto* box = qobject_cast<QComboBox*>(editor)) {
             model->setData(index, box->currentIndex() < 0 ? QVariant() : box->currentData(), kKeyRole);
             model->setData(index, box->currentText(), Qt::DisplayRole);
+            return;
+        }
+        if (auto* line = qobject_cast<QLineEdit*>(editor);
+            line && !fields_[index.column()].inputMask.isEmpty() && onlySeparators(line->text())) {
+            model->setData(index, QString());
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -170,7 +184,9 @@ void MasterDetailWindow::setItem(QStandardItem* item, const FieldDef& field, con
         item->setCheckState(value.toInt() != 0 || value.toString() == "true" ? Qt::Checked : Qt::Unchecked);
         return;
     }
-    item->setText(value.isNull() ? QString() : value.toString());
+    item->setText(value.isNull() || (!field.inputMask.isEmpty() && onlySeparators(value.toString()))
+            ? QString()
+            : value.toString());
 }
 
 void MasterDetailWindow::addDetailRow(const Record& values)
@@ -189,7 +205,14 @@ bool MasterDetailWindow::insertDetailRow()
     if (!beforeDetailInsert())
         return false;
     addDetailRow();
-    grid_->setCurrentIndex(model_->index(model_->rowCount() - 1, 0));
+    // Typing goes into the new row, not to the button again.
+    int first = 0;
+    while (first < detailFields_.size() - 1
+        && (grid_->isColumnHidden(first) || detailFields_[first].kind == FieldKind::Bool))
+        ++first;
+    const QModelIndex at = model_->index(model_->rowCount() - 1, first);
+    grid_->setCurrentIndex(at);
+    grid_->setFocus();
     return true;
 }
 

@@ -105,7 +105,10 @@ void DayKindService::check(services::Record& record, bool isNew)
         throw UserError("عنوان نوع روز را وارد نماييد");
     record.insert("DayKindText", text);
     record.insert("Holiday", record.value("Holiday").toBool() ? 1 : 0);
-    record.insert("Color", record.value("Color").toInt());
+    // A new kind whose colour was not chosen is white: black hid its days.
+    const QVariant colour = record.value("Color");
+    record.insert(
+        "Color", colour.isNull() || colour.toString().isEmpty() ? kDefaultDayKindColor : colour.toInt());
     if (isNew) {
         QSqlQuery q = database().prepare("SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?");
         q.addBindValue(id);

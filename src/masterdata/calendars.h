@@ -6,6 +6,9 @@
 
 namespace qelvan::masterdata {
 
+// The colour of a day kind saved without one (white, as TColor stores it).
+inline constexpr int kDefaultDayKindColor = 0xFFFFFF;
+
 // Day kinds the generation of a calendar uses.
 inline constexpr int kOrdinaryDayKind = 0;
 inline constexpr int kFridayDayKind = 1;

@@ -268,8 +268,8 @@ void AbsenceRecordService::checkOverlap(const services::Record& record) const
 void AbsenceRecordService::checkLimits(const services::Record& record) const
 {
     QSqlQuery k = database().prepare(
-        "SELECT unit, permitTime, permitQty, transferTime, transferQty FROM IOMORKHASIKIND WHERE "
-        "MORKHASIKINDID = ?");
+        "SELECT unit, permitTime, permitQty, transferTime, transferQty, MORKHASIKINDNAME FROM IOMORKHASIKIND "
+        "WHERE MORKHASIKINDID = ?");
     k.addBindValue(record.value(kind_.kindColumn));
     db::Database::run(k);
     if (!k.next())
@@ -279,6 +279,15 @@ void AbsenceRecordService::checkLimits(const services::Record& record) const
     const int permitQty = whole(k.value(2));
     const bool transferTime = whole(k.value(3)) != 0;
     const bool transferQty = whole(k.value(4)) != 0;
+    const QString kindName = k.value(5).toString().trimmed();
+    // Which setting of the kind refused, so the clerk knows what to fix.
+    auto limitDetail = [&](const char* field, int64_t allowed, const char* unit) {
+        const QString where = QString("«%1» نوع مرخصي «%2» در پنجره «تعاريف مرخصي»").arg(field, kindName);
+        if (allowed == 0)
+            return (where + " صفر يا خالي است: هيچ مرخصي از اين نوع پذيرفته نمي شود").toStdString();
+        return (where + QString(": %1 %2 در هر %3").arg(allowed).arg(unit, monthly ? "ماه" : "سال"))
+            .toStdString();
+    };
 
     auto minutesIn = [](const Span& s, int32_t start, int32_t end) -> int64_t {
         const int32_t a = std::max(s.first, start);
@@ -322,9 +331,9 @@ void AbsenceRecordService::checkLimits(const services::Record& record) const
         const int64_t allowedTime = int64_t(permitTime) * (transferTime ? month : 1);
         const int64_t allowedQty = int64_t(permitQty) * (transferQty ? month : 1);
         if (count > allowedQty)
-            throw UserError(kLeaveCountMessage);
+            throw UserError(kLeaveCountMessage, limitDetail("دفعات مجاز", allowedQty, "بار"));
         if (used > allowedTime)
-            throw UserError(kLeaveTimeMessage);
+            throw UserError(kLeaveTimeMessage, limitDetail("ساعت مجاز", allowedTime, "دقيقه"));
     }
 }
 

@@ -14,11 +14,13 @@ inline constexpr const char* kPortalPasswordFormMessage = "رمز پيش فرض 
 // Where the setting is made, for the hint of the button that uses it.
 // The command stands on its own line, isolated left to right.
 // Beside the button, short.
-inline constexpr const char* kPortalPasswordUnsetNote
-    = "تعيين نشده؛ \u2066qelvan-cli portal-password set\u2069";
-inline constexpr const char* kPortalPasswordUnsetHint = "رمز پيش فرض پورتال وب تعيين نشده است؛ آن را با اين "
-                                                        "فرمان تعيين کنيد:\n\u2066qelvan-cli portal-password "
-                                                        "set\u2069";
+inline constexpr const char* kPortalPasswordUnsetNote = "تعيين نشده؛ «تعيين رمز پيش فرض...» را بزنيد";
+inline constexpr const char* kPortalPasswordUnsetHint
+    = "رمز پيش فرض پورتال وب تعيين نشده است؛ آن را در پنجره پرسنلي با «تعيين رمز پيش فرض...» يا با اين "
+      "فرمان تعيين کنيد:\n\u2066qelvan-cli portal-password set\u2069";
+inline constexpr const char* kPortalPasswordRepeatMessage = "رمز پيش فرض و تکرار آن يکي نيستند";
+inline constexpr const char* kPortalPasswordSetMessage
+    = "رمز پيش فرض پورتال وب ثبت شد؛ هر کس آن را بگيرد در اولين ورود بايد عوضش کند";
 
 // The Argon2id hash of the organisation's default web-portal password (a
 // setting of the organisation profile); empty while it is not set. "پيش فرض"

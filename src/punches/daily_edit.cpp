@@ -1,6 +1,7 @@
 #include "punches/daily_edit.h"
 
 #include "calendar/jalali_day_number.h"
+#include "calendar/persian_names.h"
 #include "core/clock_time.h"
 #include "core/user_error.h"
 #include "db/database.h"
@@ -116,6 +117,19 @@ QString ShownTime(const QString& time)
 std::vector<EditDay> LoadEditDays(db::Database& db, int personId, int32_t first, int32_t last)
 {
     std::vector<EditDay> days;
+    if (last < first)
+        return days;
+    // Every day of the period, so that a forgotten punch can be typed on a
+    // day with none.
+    for (int32_t day = first; day <= last; ++day) {
+        EditDay d;
+        d.day = day;
+        d.date = QString::fromStdString(DayNumberToJalali(day));
+        d.weekday = QString::fromUtf8(PersianWeekdayName(JalaliWeekday(day)).data());
+        days.push_back(d);
+    }
+    // A calculated day shows its pairs as the calculation made them.
+    std::vector<bool> calculated(days.size(), false);
     QSqlQuery q = db.prepare("SELECT MDate, Date, Day, In1, Out1, In2, Out2, In3, Out3 FROM IOFILEREPORT "
                              "WHERE PersonID = ? AND MDate >= ? AND MDate < ? ORDER BY MDate");
     q.addBindValue(personId);
@@ -123,16 +137,41 @@ std::vector<EditDay> LoadEditDays(db::Database& db, int personId, int32_t first,
     q.addBindValue(db.dateTimeParam(DayNumberToDateTime(last + 1)));
     db::Database::run(q);
     while (q.next()) {
-        EditDay d;
-        d.day = static_cast<int32_t>(std::floor(DateTimeToDayNumber(db.dateTimeValue(q.value(0)))));
-        d.date = QString::fromStdString(DayNumberToJalali(d.day));
-        d.weekday = q.value(2).toString();
+        const auto day = static_cast<int32_t>(std::floor(DateTimeToDayNumber(db.dateTimeValue(q.value(0)))));
+        if (day < first || day > last)
+            continue;
+        const auto at = static_cast<size_t>(day - first);
+        EditDay& d = days[at];
+        if (!q.value(2).toString().trimmed().isEmpty())
+            d.weekday = q.value(2).toString();
         for (int i = 0; i < 6; ++i)
             d.times[static_cast<size_t>(i)] = storedTime(db, q.value(3 + i));
-        days.push_back(d);
+        calculated[at] = true;
     }
-    if (days.empty())
-        return days;
+    // A day not calculated yet shows its stored punches in the order of
+    // their times.
+    QSqlQuery p = db.prepare("SELECT IOSDATE, IOTIME FROM IOFILERECORD WHERE CARDNO = ? AND IOSDATE >= ? "
+                             "AND IOSDATE <= ? ORDER BY IOSDATE, IOTIME");
+    p.addBindValue(personCode(db, personId));
+    p.addBindValue(days.front().date);
+    p.addBindValue(days.back().date);
+    db::Database::run(p);
+    std::vector<int> counts(days.size(), 0);
+    while (p.next()) {
+        const auto day = TryJalaliToDayNumber(p.value(0).toString().toStdString());
+        const auto minutes = minutesOf(p.value(1).toString());
+        if (!day || *day < first || *day > last || !minutes)
+            continue;
+        const auto at = static_cast<size_t>(*day - first);
+        if (calculated[at])
+            continue;
+        int& count = counts[at];
+        if (count < 6)
+            days[at].times[static_cast<size_t>(count)] = QString::fromStdString(TimeText(*minutes * kMinute));
+        else
+            days[at].morePunches = true;
+        ++count;
+    }
     const QString from = QString::fromStdString(DayNumberToJalali(first));
     const QString to = QString::fromStdString(DayNumberToJalali(last));
     const auto leaves = coverings(db, masterdata::LeaveRecords(), personId, from, to);
@@ -161,6 +200,8 @@ void SaveEditDays(db::Database& db, int personId, const std::vector<EditDay>& da
             continue;
         try {
             if (d.timesChanged) {
+                if (d.morePunches)
+                    throw UserError(kMorePunchesMessage);
                 QSqlQuery remove = db.prepare("DELETE FROM IOFILERECORD WHERE CARDNO = ? AND IOSDATE = ?");
                 remove.addBindValue(code);
                 remove.addBindValue(d.date);

@@ -13,7 +13,10 @@ class Database;
 
 namespace qelvan::punches {
 
-// One calculated day of an employee as the daily editing grid holds it.
+inline constexpr const char* kMorePunchesMessage
+    = "اين روز بيش از شش تردد دارد؛ ترددهاي آن را در پنجره «ثبت ورود / خروج» اصلاح کنيد";
+
+// One day of an employee as the daily editing grid holds it.
 // Times are HH:MM; a time that is empty (or 00:00) is no punch.
 struct EditDay {
     int32_t day = 0; // JalaliDayNumber
@@ -29,6 +32,9 @@ struct EditDay {
     int loadedLeaveKind = 0;
     int loadedMissionKind = 0;
 
+    // Not calculated and more than six punches stored: the times are not
+    // edited here, where saving would drop the seventh.
+    bool morePunches = false;
     bool timesChanged = false;
     bool leaveChanged = false;
     bool missionChanged = false;
@@ -39,8 +45,9 @@ inline constexpr const char* kTimeColumns[6] = {"In1", "Out1", "In2", "Out2", "I
 // "00:00" and what does not read as a time are shown blank.
 QString ShownTime(const QString& time);
 
-// The employee's calculated days in first..last (one per result row), with
-// their times and the leave and mission record covering each day.
+// Every day of first..last: the times of its result row when the day is
+// calculated, else its stored punches in time order; with the leave and
+// mission record covering each day.
 std::vector<EditDay> LoadEditDays(db::Database& db, int personId, int32_t first, int32_t last);
 
 // Writes the changed days in one transaction: a day whose times changed gets

@@ -11,6 +11,42 @@
 
 namespace qelvan::punches {
 
+QHash<QString, QString> NamesByCard(db::Database& db)
+{
+    QHash<QString, QString> names;
+    QSqlQuery q = db.prepare("SELECT PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES FROM IOPERSONELS");
+    db::Database::run(q);
+    while (q.next())
+        names.insert(q.value(0).toString(), (q.value(1).toString() + " " + q.value(2).toString()).trimmed());
+    return names;
+}
+
+QString UnownedCardsText(const std::vector<Punch>& punches, const QHash<QString, QString>& names)
+{
+    QStringList cards;
+    int count = 0;
+    for (const Punch& p : punches) {
+        const QString card = QString::fromStdString(p.card);
+        if (names.contains(card))
+            continue;
+        ++count;
+        if (!cards.contains(card))
+            cards << card;
+    }
+    if (count == 0)
+        return {};
+    cards.sort();
+    const int shown = 5;
+    QString list = QStringList(cards.mid(0, shown)).join("، ");
+    if (cards.size() > shown)
+        list += QString(" و %1 کارت ديگر").arg(cards.size() - shown);
+    return QString(
+        "%1 تردد از کارت هايي است که پرسنلي ندارند (%2)؛ ثبت مي شوند ولي تا آن پرسنل تعريف نشود در "
+        "محاسبه به کسي نمي رسند")
+        .arg(count)
+        .arg(list);
+}
+
 namespace {
 
 using services::Record;

@@ -3,9 +3,12 @@
 #include "punches/punch_store.h"
 #include "services/table_service.h"
 
+#include <QHash>
 #include <QList>
+#include <QString>
 
 #include <atomic>
+#include <vector>
 
 namespace qelvan::punches {
 
@@ -15,6 +18,13 @@ inline constexpr const char* kWrongPunchTimeMessage = "ساعت اشتباه ا�
 inline constexpr const char* kWrongShiftDaysMessage = "تعداد روز بايد عددي از 1 تا 366 باشد";
 inline constexpr const char* kWrongShiftTimeMessage = "مقدار تغيير ساعت را به شکل ساعت:دقيقه وارد نماييد";
 inline constexpr const char* kGroupChangeStoppedMessage = "تغييرات گروهي متوقف شد؛ هيچ ترددي تغيير نکرد";
+
+// Every employee's "first last" name by card (PERSONELSCODE).
+QHash<QString, QString> NamesByCard(db::Database& db);
+// What to tell about punches whose card is no employee's: they are stored,
+// but count for nobody until such an employee is defined. Empty when every
+// card has an owner.
+QString UnownedCardsText(const std::vector<Punch>& punches, const QHash<QString, QString>& names);
 
 // Single punches of IOFILERECORD as the clerk records and corrects them. A
 // saved punch is marked edited (IOUPDATET 1) with IOMDATE from its date and

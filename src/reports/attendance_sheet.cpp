@@ -5,6 +5,7 @@
 #include "core/spreadsheet_cell.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "reports/report_output.h"
 
 #include <QSqlQuery>
 #include <QTime>
@@ -67,12 +68,40 @@ int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection,
         q.addBindValue(v);
     db::Database::run(q);
 
-    PrivateSaveFile file(path);
-    if (!file.open())
-        throw UserError("فايل ساخته نشد: " + path.toStdString(), file.errorString().toStdString());
     QStringList captions{"تاريخ", "روز"};
     for (const SheetColumn& c : kColumns)
         captions << c.caption;
+    // A name ending in .xlsx asks for a workbook; any other keeps the
+    // tab-separated text that older spreadsheet programs open as .xls.
+    if (path.endsWith(".xlsx", Qt::CaseInsensitive)) {
+        QList<QStringList> lines;
+        QString card;
+        int rows = 0;
+        while (q.next()) {
+            if (!selection.persons.includes(q.value(0).toInt()))
+                continue;
+            if (rows == 0 || q.value(1).toString() != card) {
+                if (rows != 0)
+                    lines << QStringList() << QStringList() << QStringList();
+                card = q.value(1).toString();
+                lines << QStringList{card, q.value(2).toString()} << captions;
+            }
+            QStringList line{q.value(3).toString(), q.value(4).toString()};
+            int at = 5;
+            for (const SheetColumn& c : kColumns) {
+                const QVariant v = q.value(at++);
+                line << (c.time ? timeText(db, v) : v.toString());
+            }
+            lines << line;
+            ++rows;
+        }
+        WriteWorkbookRows(lines, path);
+        return rows;
+    }
+
+    PrivateSaveFile file(path);
+    if (!file.open())
+        throw UserError("فايل ساخته نشد: " + path.toStdString(), file.errorString().toStdString());
     const QString captionLine = captions.join('\t') + "\t\r\n";
     QString text;
     QString card;

@@ -17,7 +17,7 @@ inline constexpr const char* kSheetWrittenMessage = "عمليات به پايا�
 // a line with the card and name, a caption line, then one line per day. A
 // cell a spreadsheet would take for a formula is written as text, and tabs
 // and line ends inside a cell as spaces (TabSeparatedCell); the file is the
-// owner's alone.
+// owner's alone. A name ending in .xlsx gets the same rows as a workbook.
 // The file appears whole or not at all: it is written beside the target and
 // renamed over it when complete. Returns the number of day rows; throws
 // UserError.

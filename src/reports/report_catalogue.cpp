@@ -1,6 +1,7 @@
 #include "reports/report_catalogue.h"
 
 #include "calendar/jalali_day_number.h"
+#include "core/file_names.h"
 #include "core/program_folders.h"
 #include "core/user_error.h"
 #include "db/database.h"
@@ -357,6 +358,13 @@ const QList<ReportKind>& ReportKinds()
             leaveReport(LeaveReport::MissionDetail)},
     };
     return all;
+}
+
+QString ReportDocumentTitle(const ReportKind& kind, const calc::WorkSelection& selection)
+{
+    // A report about the first day names that day alone.
+    return SuggestedFileName(
+        kind.title, selection.days.firstText(), kind.firstDayOnly ? QString() : selection.days.lastText());
 }
 
 const ReportKind* FindReportKind(const QString& name)

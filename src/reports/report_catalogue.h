@@ -38,6 +38,9 @@ struct ReportKind {
 };
 
 const QList<ReportKind>& ReportKinds();
+// The report's name in a PDF's title and a save dialog's suggestion: its
+// Persian title and period ("گزارش ... 1403-08-01 تا 1403-08-30").
+QString ReportDocumentTitle(const ReportKind& kind, const calc::WorkSelection& selection);
 const ReportKind* FindReportKind(const QString& name);
 
 // The folders templates are looked for in, first first: PrintForms beside

@@ -73,6 +73,16 @@ void writeText(const QString& path, const QString& text, bool bom)
 
 void writeXlsx(const RenderedReport& report, const QString& path)
 {
+    QList<QStringList> rows;
+    for (const QList<QStringList>& page : linesOf(report))
+        rows += page;
+    WriteWorkbookRows(rows, path);
+}
+
+} // namespace
+
+void WriteWorkbookRows(const QList<QStringList>& rows, const QString& path)
+{
     // The library writes a file by name: into a file of the owner alone made
     // beside the target (the library keeps its mode), then renamed over it.
     const QString part = TemporaryNameBeside(path);
@@ -97,17 +107,16 @@ void writeXlsx(const RenderedReport& report, const QString& path)
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     worksheet_right_to_left(sheet);
     lxw_row_t row = 0;
-    for (const QList<QStringList>& page : linesOf(report))
-        for (const QStringList& line : page) {
-            lxw_col_t column = 0;
-            for (const QString& text : line) {
-                const QString value = text.trimmed();
-                if (!value.isEmpty())
-                    worksheet_write_string(sheet, row, column, value.toUtf8().constData(), nullptr);
-                ++column;
-            }
-            ++row;
+    for (const QStringList& line : rows) {
+        lxw_col_t column = 0;
+        for (const QString& text : line) {
+            const QString value = text.trimmed();
+            if (!value.isEmpty())
+                worksheet_write_string(sheet, row, column, value.toUtf8().constData(), nullptr);
+            ++column;
         }
+        ++row;
+    }
     const lxw_error closed = workbook_close(book);
     if (closed != LXW_NO_ERROR)
         throw fail("فايل نوشته نشد: " + path, lxw_strerror(closed));
@@ -116,8 +125,6 @@ void writeXlsx(const RenderedReport& report, const QString& path)
         throw fail("فايل نوشته نشد: " + path, error);
     unfinished.placed = true;
 }
-
-} // namespace
 
 QString ReportText(const RenderedReport& report)
 {

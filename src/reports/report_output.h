@@ -8,6 +8,7 @@
 #include "reports/report_engine.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qelvan::reports {
 
@@ -18,5 +19,10 @@ QString ReportHtml(const RenderedReport& report);
 // Writes the text, CSV, HTML or xlsx output by the file's extension (txt,
 // csv, html/htm, xlsx). Throws UserError.
 void WriteReportTable(const RenderedReport& report, const QString& path);
+
+// Rows of text cells as a right-to-left .xlsx workbook of one sheet, every
+// cell a string; written beside the target and renamed over it, the owner's
+// alone. Throws UserError.
+void WriteWorkbookRows(const QList<QStringList>& rows, const QString& path);
 
 } // namespace qelvan::reports

@@ -1,5 +1,7 @@
 // The desktop windows driven as a user drives them, offscreen.
 
+#include "backup/backup.h"
+#include "backup/ui/backup_commands.h"
 #include "calc/calculation_run.h"
 #include "calendar/jalali_day_number.h"
 #include "cli/cli_runner.h"
@@ -9,32 +11,51 @@
 #include "demo/demo_data.h"
 #include "desktop/login_dialog.h"
 #include "desktop/main_window.h"
+#include "desktop/shell_commands.h"
 #include "desktop/users_window.h"
+#include "exports/export_layouts.h"
+#include "exports/text_export.h"
 #include "forms/application_style.h"
 #include "forms/jalali_date_edit.h"
 #include "forms/master_detail_window.h"
 #include "forms/selection_widgets.h"
+#include "masterdata/ui/organisation_windows.h"
 #include "masterdata/ui/simple_editor.h"
 #include "masterdata/users.h"
+#include "reports/attendance_sheet.h"
+#include "support/file_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 using namespace qelvan;
@@ -120,6 +141,9 @@ private slots:
         QVERIFY(!none.findChild<QPushButton*>("BtnUnitOrgan")->isEnabled());
         QVERIFY(none.findChild<QPushButton*>("BtnChangePass")->isHidden());
         QVERIFY(none.findChild<QPushButton*>("LblCalcAllPerson")->isEnabled()); // not governed by a right
+        // The report page's commands are open to all; the SMS right is the top bar's.
+        QVERIFY(none.findChild<QPushButton*>("Report6")->isEnabled());
+        QVERIFY(!none.findChild<QToolButton*>("BtnSMS")->isEnabled());
         MainWindow all(endpoint(), everyRight());
         QVERIFY(all.findChild<QPushButton*>("BtnUnitOrgan")->isEnabled());
         QVERIFY(all.findChild<QPushButton*>("BtnCompany")->isEnabled());
@@ -334,6 +358,170 @@ private slots:
         QCOMPARE(scalar("SELECT COUNT(*) FROM IOUSERS"), before + 1);
     }
 
+    void theMainWindowFitsASmallScreenAndEveryCommandScrollsIntoView()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        // Nothing holds the window taller than a 1366×768 laptop's screen
+        // less its panel, nor wider.
+        const QSize least = w.minimumSizeHint().expandedTo(w.minimumSize());
+        QVERIFY2(least.height() <= 700 && least.width() <= 1366,
+            qPrintable(QString("%1×%2").arg(least.width()).arg(least.height())));
+        for (const QSize size : {QSize(1366, 720), QSize(1920, 1040)}) {
+            w.resize(size);
+            w.show();
+            QCoreApplication::processEvents();
+            QCOMPARE(w.size(), size);
+            QVERIFY(w.statusBar()->isVisible());
+        }
+        // A command below the fold is reached by scrolling its page.
+        for (const QString& id : {QString("BtnCompany"), QString("BtnEditForms"), QString("LblCalcAllPerson"),
+                 QString("Report7")}) {
+            auto* button = w.findChild<QPushButton*>(id);
+            QVERIFY2(button, qPrintable(id));
+            QWidget* up = button->parentWidget();
+            while (up && !qobject_cast<QScrollArea*>(up))
+                up = up->parentWidget();
+            QVERIFY2(up, qPrintable(id + " is not on a page that scrolls"));
+        }
+    }
+
+    void everyCommandIsInItsMenuOnce()
+    {
+        MainWindow w(endpoint(), everyRight());
+        QStringList titles;
+        QStringList actions;
+        for (const QAction* menu : w.menuBar()->actions()) {
+            titles << menu->text();
+            for (const QAction* a : menu->menu()->actions())
+                actions << a->objectName();
+        }
+        QCOMPARE(QSet<QString>(titles.begin(), titles.end()).size(), titles.size());
+        QCOMPARE(QSet<QString>(actions.begin(), actions.end()).size(), actions.size());
+        int definitions = 0;
+        for (const CommandDef& c : StandardCommands().commands())
+            definitions += c.group == "تعاريف" && c.page != CommandPage::TopBar;
+        QCOMPARE(w.findChild<QMenu*>("menuتعاريف")->actions().size(), definitions);
+    }
+
+    void theTitleStatusBarKeysAndPicturesTellWhereTheClerkIs()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        // The platform adds the program's name to a title that does not end with it.
+        QVERIFY(w.windowTitle().endsWith(kAppTitle));
+        QCOMPARE(w.windowTitle().count(kAppTitle), 1);
+        QVERIFY(w.findChild<QLabel*>("StatusUser")->text().contains("clerk"));
+        QVERIFY(w.findChild<QLabel*>("StatusDatabase")->text().contains(dir_.filePath("IODB.sqlite")));
+        w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/08/01");
+        w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/08/30");
+        const QString period = w.findChild<QLabel*>("StatusPeriod")->text();
+        QVERIFY2(period.contains("1403/08/01") && period.contains("1403/08/30"), qPrintable(period));
+
+        const struct {
+            const char* id;
+            const char* key;
+        } daily[] = {{"BtnConnection", "F2"}, {"BtnRead", "F3"}, {"BtnSaveTrafic", "F4"},
+            {"LblCalcAllPerson", "F5"}, {"BtnReport", "F6"}};
+        for (const auto& d : daily) {
+            auto* key = w.findChild<QShortcut*>(QString("key") + d.id);
+            QVERIFY2(key, d.id);
+            QCOMPARE(key->key(), QKeySequence(d.key));
+        }
+        // The key does what the button does.
+        w.show();
+        auto* area = w.findChild<QMdiArea*>();
+        QVERIFY(area->currentSubWindow());
+        QCOMPARE(area->currentSubWindow()->windowTitle(), QString("صفحه اصلي"));
+        emit w.findChild<QShortcut*>("keyBtnReport")->activated();
+        QVERIFY(area->currentSubWindow());
+        QCOMPARE(area->currentSubWindow()->windowTitle(), QString("محاسبات و گزارشات"));
+        for (const QToolButton* b : w.findChild<QToolBar*>("TopBar")->findChildren<QToolButton*>())
+            if (!b->objectName().isEmpty() && !b->text().isEmpty())
+                QVERIFY2(!b->icon().isNull(), qPrintable(b->objectName()));
+    }
+
+    void aWindowThatClosesItselfTakesItsTab()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        auto* area = w.findChild<QMdiArea*>();
+        const int pages = area->subWindowList().size();
+        QVERIFY(w.runCommand("BtnCompany"));
+        QCOMPARE(area->subWindowList().size(), pages + 1);
+        auto* organisation = w.findChild<masterdata::ui::OrganisationWindow*>();
+        QVERIFY(organisation);
+        organisation->quietMessages = true;
+        organisation->findChild<QLineEdit*>("MOSHAKHASATSAZMANNAME")->setText("شرکت نمونه");
+        organisation->findChild<QPushButton*>("btnSave")->click();
+        QTRY_COMPARE(area->subWindowList().size(), pages);
+    }
+
+    void aPeriodChosenInTheFilterBecomesTheSessions()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
+        w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/30");
+        QString offered;
+        QTimer::singleShot(0, [&offered] {
+            auto* filter = qobject_cast<FilterDialog*>(QApplication::activeModalWidget());
+            if (!filter)
+                return;
+            offered = filter->selection()->from();
+            filter->selection()->fromBox()->setMaskedText("1403/07/05");
+            filter->selection()->toBox()->setMaskedText("1403/07/06");
+            filter->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QVERIFY(w.runCommand("BtnSaveTrafic"));
+        QCOMPARE(offered, QString("1403/07/01")); // it opened on the session's period
+        QCOMPARE(w.periodFrom(), QString("1403/07/05"));
+        QCOMPARE(w.periodTo(), QString("1403/07/06"));
+        QVERIFY(w.findChild<QLabel*>("StatusPeriod")->text().contains("1403/07/05"));
+    }
+
+    void qtsOwnBoxesAndFileDialogsArePersianAndRightToLeft()
+    {
+        // Qt's own words come from its Persian translations.
+        QMessageBox box(
+            QMessageBox::Information, "عمليات", "انجام شد", QMessageBox::Ok | QMessageBox::Cancel);
+        const auto persian = [](const QString& text) {
+            for (const QChar c : text)
+                if (c.unicode() >= 0x0600 && c.unicode() <= 0x06FF)
+                    return true;
+            return false;
+        };
+        QVERIFY2(
+            persian(box.button(QMessageBox::Ok)->text()), qPrintable(box.button(QMessageBox::Ok)->text()));
+        QVERIFY(persian(box.button(QMessageBox::Cancel)->text()));
+        // Wide enough for its title, which a short text used to cut.
+        box.show();
+        QVERIFY(box.width() >= box.fontMetrics().horizontalAdvance(box.windowTitle()) + 40);
+        box.close();
+
+        MainWindow w(endpoint(), everyRight());
+        testing::SeenFileDialog seen;
+        testing::AnswerNextFileDialog(seen, {});
+        QVERIFY(w.runCommand("BtnRestor"));
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.direction, Qt::RightToLeft);
+        QVERIFY2(persian(seen.acceptText), qPrintable(seen.acceptText));
+        QVERIFY2(persian(seen.lookInText), qPrintable(seen.lookInText));
+
+        // A box of several lines (the organisation's address) starts at the
+        // right, even while empty.
+        w.show();
+        QVERIFY(w.runCommand("BtnCompany"));
+        auto* memo = w.findChild<QPlainTextEdit*>("MOSHAKHASATSAZMANADDRESS");
+        QVERIFY(memo);
+        memo->clear();
+        QCoreApplication::processEvents();
+        QVERIFY(memo->cursorRect().x() > memo->viewport()->width() / 2);
+        memo->setPlainText("تهران، خيابان آزادي");
+        memo->moveCursor(QTextCursor::Start);
+        QVERIFY(memo->cursorRect().x() > memo->viewport()->width() / 2);
+    }
+
     void calculationStartsAndStopsFromTheWindow()
     {
         MainWindow w(endpoint(), everyRight());
@@ -359,6 +547,89 @@ private slots:
         QVERIFY(finished.wait(60000));
         QCOMPARE(w.shownMessages.last(), QString(calc::kRunStoppedMessage));
         QCOMPARE(scalar("SELECT COUNT(*) FROM IOFILEREPORT WHERE ShiftName = 'old'"), rows);
+    }
+
+    void aDemoSmsRunReachesTheDemoStaff()
+    {
+        db_->exec("INSERT INTO SMSConfig (SMSEnable, SKarkard) VALUES (1, 1)");
+        const auto dry = testing::runCli({"--db", connection_, "sms", "--from", "1403/07/01", "--to",
+            "1403/07/03", "--endpoint", "http://127.0.0.1:9/none", "--dry-run"});
+        db_->exec("DELETE FROM SMSConfig");
+        QCOMPARE(dry.status, 0);
+        QVERIFY2(dry.out.count("\n0912") + dry.out.startsWith("0912") > 100, qPrintable(dry.out.left(400)));
+    }
+
+    void restoreAsksBeforeReplacingAndNamesTheFile()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        QTemporaryDir dir;
+        const QString file = dir.filePath("آبان.bak");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("whatever");
+        f.close();
+        w.quietAnswer = false;
+        const int people = scalar("SELECT COUNT(*) FROM IOPERSONELS");
+        backup::ui::RestoreFrom(w, file);
+        QCOMPARE(w.shownMessages.size(), 1); // the question, and nothing after "no"
+        const QString question = w.shownMessages.last();
+        QVERIFY(question.startsWith(backup::kRestoreWarning));
+        QVERIFY(question.contains(QDir::toNativeSeparators(file)));
+        QVERIFY2(question.contains(QRegularExpression("1[34]\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d")),
+            qPrintable(question));
+        QCOMPARE(scalar("SELECT COUNT(*) FROM IOPERSONELS"), people);
+    }
+
+    void reportPageFilesHaveNamesAClerkKnowsAndTheRightShape()
+    {
+        MainWindow w(endpoint(), everyRight());
+        w.quietMessages = true;
+        w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
+        w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/03");
+        w.findChild<QRadioButton*>("rbtnThisPerson")->setChecked(true);
+        w.findChild<QComboBox*>("cxLookupComboBoxPerson")->setCurrentIndex(0);
+        QTemporaryDir dir;
+
+        // "خروجي اکسل": a workbook for .xlsx, the tab-separated text for .xls.
+        const struct {
+            const char* name;
+            QByteArray starts;
+        } sheets[] = {{"days.xlsx", "PK"}, {"days.xls", "'"}};
+        for (const auto& sheet : sheets) {
+            testing::SeenFileDialog seen;
+            testing::AnswerNextFileDialog(seen, dir.filePath(sheet.name));
+            QVERIFY(w.runCommand("Report_attendance-tsv"));
+            QVERIFY(seen.shown);
+            QCOMPARE(seen.suggested, QString("خروجي اکسل 1403-07-01 تا 1403-07-03.xlsx"));
+            QTRY_VERIFY2_WITH_TIMEOUT(!w.busy() && QFileInfo(dir.filePath(sheet.name)).size() > 0,
+                qPrintable(w.shownMessages.join(" | ")), 60000);
+            QFile written(dir.filePath(sheet.name));
+            QVERIFY2(written.open(QIODevice::ReadOnly), sheet.name);
+            QVERIFY2(written.read(2).startsWith(sheet.starts), sheet.name);
+        }
+
+        // The text file: refused without a layout, pointing to its window,
+        // before any file is asked for.
+        db_->exec("DELETE FROM IOExportTextFormat");
+        const int shown = w.shownMessages.size();
+        testing::SeenFileDialog none;
+        QVERIFY(w.runCommand("lblTextFileExport"));
+        QCOMPARE(w.shownMessages.size(), shown + 1);
+        QCOMPARE(w.shownMessages.last(), QString(exports::kNoSummaryLayoutMessage));
+        QVERIFY(w.shownMessages.last().contains(exports::kLayoutTitle));
+        QVERIFY(!none.shown);
+        QCOMPARE(cliMessage({"export", "summary", "--from", "1403/07/01", "--to", "1403/07/03", "--out",
+                     dir.filePath("s.txt")}),
+            w.shownMessages.last());
+        db_->exec("INSERT INTO IOExportTextFormat (ColNo, fldName, fldLen, Seprator, fillSpaceChar, Align, "
+                  "Format) VALUES (1, 'CardNo', 8, '', ' ', 0, 0)");
+        testing::SeenFileDialog seen;
+        testing::AnswerNextFileDialog(seen, dir.filePath("summary"));
+        QVERIFY(w.runCommand("lblTextFileExport"));
+        QCOMPARE(seen.suggested, QString("خروجي فايل متني 1403-07-01 تا 1403-07-03"));
+        QTRY_VERIFY2_WITH_TIMEOUT(!w.busy() && QFileInfo(dir.filePath("summary.txt")).size() > 0,
+            qPrintable(w.shownMessages.join(" | ")), 60000);
     }
 };
 

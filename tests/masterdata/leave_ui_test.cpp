@@ -52,6 +52,7 @@ struct Case {
     std::vector<Stored> stored;
     Typed typed;
     const char* refusal; // nullptr: accepted
+    const char* names = nullptr; // the setting the refusal points to
 };
 
 const Case kCases[] = {
@@ -74,9 +75,11 @@ const Case kCases[] = {
         {TwicePerMonth, true, "1403/02/20", "08:00-09:00"}, kLeaveCountMessage},
     {"the second of a month at two a month", {{TwicePerMonth, "1403/02/01", "1403/02/01"}},
         {TwicePerMonth, false, "1403/02/20", "1403/02/20"}, nullptr},
-    {"a kind allowing no use", {}, {NeverAllowed, false, "1403/02/20", "1403/02/20"}, kLeaveCountMessage},
+    {"a kind allowing no use", {}, {NeverAllowed, false, "1403/02/20", "1403/02/20"}, kLeaveCountMessage,
+        "«دفعات مجاز» نوع مرخصي «ممنوع» در پنجره «تعاريف مرخصي» صفر يا خالي است"},
     {"five days at three days a month", {}, {ThreeDaysPerMonth, false, "1403/02/10", "1403/02/14"},
-        kLeaveTimeMessage},
+        kLeaveTimeMessage,
+        "«ساعت مجاز» نوع مرخصي «سه روز در ماه» در پنجره «تعاريف مرخصي»: 1440 دقيقه در هر ماه"},
     {"three days at three days a month", {}, {ThreeDaysPerMonth, false, "1403/02/10", "1403/02/12"}, nullptr},
     {"next month's leave is not counted", {{OncePerMonth, "1403/03/05", "1403/03/05"}},
         {OncePerMonth, false, "1403/02/20", "1403/02/21"}, nullptr},
@@ -198,6 +201,9 @@ private slots:
             if (c.refusal) {
                 QCOMPARE(messages.size(), 1);
                 QVERIFY2(messages.first().first().toString().startsWith(c.refusal), c.name);
+                if (c.names)
+                    QVERIFY2(messages.first().first().toString().contains(c.names),
+                        qPrintable(messages.first().first().toString()));
                 QCOMPARE(w.mode(), LeaveWindow::Inserting); // what was typed is kept for correcting
                 w.action("cancel")->trigger();
             }

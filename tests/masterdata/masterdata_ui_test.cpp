@@ -3,6 +3,7 @@
 
 #include "calendar/jalali_day_number.h"
 #include "forms/application_style.h"
+#include "forms/color_box.h"
 #include "forms/jalali_month_grid.h"
 #include "masterdata/calendars.h"
 #include "masterdata/ui/calendar_windows.h"
@@ -85,6 +86,20 @@ private:
         QCOMPARE(view->shownKind(), 0);
         view->findChild<QRadioButton*>("kind3")->click();
         QCOMPARE(dayKind(calendar, tuesday), 3);
+        // Each day in its kind's colour; a holiday's number in red.
+        const struct {
+            const char* day;
+            bool holiday;
+        } looks[] = {{"4", true}, {"5", false}, {"7", true}};
+        for (const auto& expected : looks)
+            for (int r = 1; r < 7; ++r)
+                for (int c = 0; c < 7; ++c)
+                    if (view->grid()->cellText(r, c).trimmed() == expected.day) {
+                        const auto look = view->grid()->dayLook(r, c);
+                        QVERIFY2(look, expected.day);
+                        QCOMPARE(look->holiday, expected.holiday);
+                        QCOMPARE(look->background, forms::ColorBox::toColor(0xFF));
+                    }
         view->findChild<QPushButton*>("btnApplySame")->click();
 
         // A period of 0, empty or not a number: the message, and nothing runs.
@@ -252,6 +267,9 @@ private slots:
         QVERIFY(kinds.setCell(0, "Holiday", 1));
         QVERIFY(kinds.postRow());
         QCOMPARE(db_.scalar("SELECT Holiday FROM IODAYKINDS WHERE DayKindID = 3").toInt(), 1);
+        // No colour chosen: white, not black.
+        QCOMPARE(
+            db_.scalar("SELECT Color FROM IODAYKINDS WHERE DayKindID = 3").toInt(), kDefaultDayKindColor);
         QVERIFY(kinds.setCell(1, "DayKindID", 3)); // the same number again
         QVERIFY(kinds.setCell(1, "DayKindText", "دوباره"));
         QVERIFY(!kinds.postRow());

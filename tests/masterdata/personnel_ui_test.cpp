@@ -204,8 +204,24 @@ private slots:
         QCOMPARE(w.defaultPasswordButton()->toolTip(), QString(kPortalPasswordUnsetHint));
         w.cancel();
 
-        SetPortalDefaultPassword(*db_, "portal-default-1");
+        // The window sets it, through the same service as the command line.
+        QSignalSpy said(&w, &forms::DataEntryWindow::messageShown);
+        QVERIFY(w.setDefaultPasswordButton()->isEnabled());
+        const struct {
+            const char* password;
+            const char* repeat;
+            const char* message;
+        } refused[] = {{"short", "short", kPortalPasswordFormMessage},
+            {"portal-default-1", "portal-default-2", kPortalPasswordRepeatMessage}};
+        for (const auto& r : refused) {
+            QVERIFY(!w.setPortalDefault(r.password, r.repeat));
+            QCOMPARE(said.last().first().toString(), QString(r.message));
+            QVERIFY(PortalDefaultPassword(*db_).isEmpty());
+        }
+        QVERIFY(w.setPortalDefault("portal-default-1", "portal-default-1"));
+        QCOMPARE(said.last().first().toString(), QString(kPortalPasswordSetMessage));
         const QString stored = PortalDefaultPassword(*db_);
+        QVERIFY(!stored.isEmpty());
         QTemporaryDir dir;
         QImage picture(900, 1200, QImage::Format_ARGB32);
         picture.fill(Qt::darkCyan);
@@ -304,7 +320,26 @@ private slots:
         line(w, "DESCRIPT")->setText("صبح");
         w.findChild<QRadioButton*>("IsLoopShift_1")->click();
         w.findChild<QRadioButton*>("ForgetTime_2")->click();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         QVERIFY(w.insertDetailRow());
+        // The keyboard goes to the new row; a time box left untouched stays
+        // empty, not ":".
+        auto* grid = w.findChild<QTableView*>("DetailGrid");
+        QVERIFY(grid->hasFocus());
+        QCOMPARE(grid->currentIndex().row(), 0);
+        int entry = 0;
+        while (grid->model()->headerData(entry, Qt::Horizontal).toString() != "ورود اول")
+            ++entry;
+        const QModelIndex cell = grid->model()->index(0, entry);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto* box = grid->viewport()->findChild<QLineEdit*>();
+        QVERIFY(box);
+        QVERIFY(QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget*, box)));
+        QVERIFY(QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget*, box),
+            Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint)));
+        QCOMPARE(cell.data().toString(), QString());
         QCOMPARE(db_.scalar("SELECT COUNT(*) FROM IOSHIFTMASTER WHERE SHIFT_NO = 3 AND IsLoopShift = 1 AND "
                             "ForgetTime = 2")
                      .toInt(),

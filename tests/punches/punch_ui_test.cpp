@@ -154,6 +154,53 @@ private slots:
         QVERIFY(done.wait(kWait));
     }
 
+    void storedPunchesShowBeforeTheCalculation_data() { engines(); }
+    void storedPunchesShowBeforeTheCalculation()
+    {
+        if (!db_.open())
+            QSKIP("QELVAN_TEST_PG is not set");
+        dailyFixture(); // not calculated
+        for (const char* time : {"07:00", "07:10", "07:20", "07:30", "07:40", "07:50", "08:00"})
+            punch("1403/02/04", time);
+        auto w = std::make_unique<DailyEditWindow>(*db_, calc::ParsePeriod(kPeriodFrom, "1403/02/05"));
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        w->setProperty("quietMessages", true);
+        QVERIFY(w->selectPerson(1));
+        // Every day of the period, each with its punches in time order.
+        QCOMPARE(w->days()->model()->rowCount(), 5);
+        const struct {
+            int row;
+            const char* date;
+            QStringList times;
+        } rows[] = {
+            {0, "1403/02/01", {"08:00", "12:00", "16:00", "", "", ""}},
+            {1, "1403/02/02", {"09:00", "", "", "", "", ""}},
+            {2, "1403/02/03", {"08:00", "16:00", "", "", "", ""}},
+            {3, "1403/02/04", {"07:00", "07:10", "07:20", "07:30", "07:40", "07:50"}},
+            {4, "1403/02/05", {"", "", "", "", "", ""}},
+        };
+        for (const auto& r : rows) {
+            QCOMPARE(w->cellText(r.row, DailyEditWindow::DateColumn), QString(r.date));
+            QVERIFY(!w->cellText(r.row, DailyEditWindow::DateColumn + 1).isEmpty()); // the weekday
+            for (int i = 0; i < 6; ++i)
+                QCOMPARE(w->cellText(r.row, DailyEditWindow::FirstTimeColumn + i), r.times[i]);
+        }
+        QSignalSpy messages(w.get(), &DailyEditWindow::messageShown);
+        // A day of seven punches is not rewritten from the six it shows.
+        QVERIFY(w->setCell(3, DailyEditWindow::FirstTimeColumn, "06:55"));
+        QVERIFY(!w->save());
+        QVERIFY(messages.last().first().toString().startsWith(punches::kMorePunchesMessage));
+        QCOMPARE(punchesOf("1403/02/04", "AND IOUPDATET = 0"), 7);
+        // A day without punches takes the forgotten ones.
+        w->cancel();
+        QVERIFY(w->setCell(4, DailyEditWindow::FirstTimeColumn, "08:00"));
+        QVERIFY(w->setCell(4, DailyEditWindow::FirstTimeColumn + 1, "16:00"));
+        QSignalSpy done(w.get(), &DailyEditWindow::recalculated);
+        QVERIFY(w->save());
+        QCOMPARE(punchesOf("1403/02/05", "AND IOUPDATET = 1"), 2);
+        QVERIFY(done.wait(kWait));
+    }
+
     void typedTimesBecomeEditedPunchesAndTheDayIsRecalculated_data() { engines(); }
     void typedTimesBecomeEditedPunchesAndTheDayIsRecalculated()
     {
@@ -289,6 +336,8 @@ private slots:
         QCOMPARE(messages.last().first().toString(), QString(kNoCardMessage));
         auto* person = qobject_cast<QComboBox*>(w.editor("CARDNO"));
         person->setCurrentIndex(person->findData("00000123"));
+        // The person list names each person with the personnel code.
+        QCOMPARE(person->currentText(), QString("احمدي سارا (00000123)"));
         QVERIFY(w.post());
         QCOMPARE(punchesOf("1403/02/04", "AND IOTIME = '07:45' AND IOUPDATET = 1 AND SETIOMODE = 0"), 1);
     }

@@ -143,8 +143,20 @@ private slots:
         QCOMPARE(download->rowCount(), 40);
         const QAbstractItemModel* grid = download->grid()->model();
         QCOMPARE(grid->rowCount(), 40);
-        QCOMPARE(grid->headerData(3, Qt::Horizontal).toString(), QString("نوع"));
-        QCOMPARE(grid->index(0, 0).data().toString().size(), 8); // the card, padded
+        QCOMPARE(grid->headerData(1, Qt::Horizontal).toString(), QString("نام و نام خانوادگي"));
+        QCOMPARE(grid->headerData(4, Qt::Horizontal).toString(), QString("نوع"));
+        const QString card = grid->index(0, 0).data().toString();
+        QCOMPARE(card.size(), 8); // the card, padded
+        // Nobody owns these cards yet: said before they are stored.
+        QVERIFY2(download->status()->text().contains("40 تردد از کارت هايي است که پرسنلي ندارند"),
+            qPrintable(download->status()->text()));
+        db_.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES) VALUES (?, "
+                 "'مينا', 'راد')",
+            {card});
+        download->downloadAll();
+        QVERIFY(finished.wait(kWait));
+        QCOMPARE(grid->index(0, 1).data().toString(), QString("مينا راد"));
+        QVERIFY(!download->status()->text().contains("40 تردد از کارت"));
         download->store();
         QVERIFY(finished.wait(kWait));
         QCOMPARE(download->lastStore().stored, 40);
@@ -231,6 +243,9 @@ private slots:
         QCOMPARE(qobject_cast<QLineEdit*>(window.registry()->editor("PORTNUMBER"))->text(), QString("5005"));
         QCOMPARE(
             qobject_cast<QLineEdit*>(window.registry()->editor("PASSWORD"))->echoMode(), QLineEdit::Password);
+        // The address is drawn in a Latin font: the Naskh font's full stop
+        // reads as a comma at this size ("127,0,0,1").
+        QVERIFY(window.registry()->editor("IPADDRESS")->font().family() != QApplication::font().family());
         QVERIFY(window.registry()->post());
         QCOMPARE(db_.scalar("select DEVICETYPE from iodevice").toString(), QString("Lotus"));
         // The list never shows the password column.

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -77,6 +78,9 @@ void BackupTo(CommandHost& host, const QString& file)
 
 void RestoreFrom(CommandHost& host, const QString& file)
 {
+    // A file that is not there is refused below, with the reason.
+    if (QFileInfo::exists(file) && !host.confirm(RestoreQuestion(file)))
+        return;
     QString text;
     {
         WaitCursor wait;

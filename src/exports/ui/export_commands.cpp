@@ -1,5 +1,6 @@
 #include "exports/ui/export_commands.h"
 
+#include "core/file_names.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "exports/tnc_dbf.h"
@@ -47,7 +48,9 @@ std::optional<calc::WorkSelection> filterSelection(CommandHost& host)
     if (filter.exec() != QDialog::Accepted || filter.cancelled())
         return std::nullopt;
     try {
-        return filter.selection()->resolve(host.database());
+        calc::WorkSelection selection = filter.selection()->resolve(host.database());
+        host.setPeriod(filter.selection()->from(), filter.selection()->to());
+        return selection;
     } catch (const UserError& e) {
         host.inform(QString::fromStdString(e.fullText()));
         return std::nullopt;
@@ -64,7 +67,19 @@ void writeSummary(CommandHost& host, bool report)
     const auto selection = pageSelection(host);
     if (!selection)
         return;
-    const QString chosen = QFileDialog::getSaveFileName(host.window(), "ذخيره فايل متني", documents());
+    try {
+        // Refused before the file is asked for: without a layout the file
+        // would hold only empty lines.
+        CheckSummaryLayoutDefined(host.database());
+    } catch (const UserError& e) {
+        host.inform(QString::fromStdString(e.fullText()));
+        return;
+    }
+    // The suffix is added to the chosen name, so the suggestion has none.
+    const QString caption = report ? "گزارش مشروح کارکرد" : "خروجي فايل متني";
+    const QString chosen = QFileDialog::getSaveFileName(host.window(), "ذخيره فايل متني",
+        QDir(documents()).filePath(SuggestedFileName(caption, host.periodFrom(), host.periodTo())),
+        "فايل متني (*.txt)");
     if (chosen.isEmpty()) {
         if (!report)
             host.inform(kSummaryDoneMessage);
@@ -97,8 +112,11 @@ void exportWorkbook(CommandHost& host)
         host.inform(QString::fromStdString(e.fullText()));
         return;
     }
-    const QString path = QFileDialog::getSaveFileName(
-        host.window(), "ذخيره صفحه گسترده", QDir(documents()).filePath("کارکرد.xlsx"), "*.xlsx");
+    const QString path = QFileDialog::getSaveFileName(host.window(), "ذخيره صفحه گسترده",
+        QDir(documents())
+            .filePath(
+                SuggestedFileName("کارکرد", selection->days.firstText(), selection->days.lastText(), "xlsx")),
+        "*.xlsx");
     if (path.isEmpty())
         return;
     host.runJob(

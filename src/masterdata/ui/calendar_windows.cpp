@@ -207,15 +207,24 @@ void CalendarMonthView::showDay()
         months_->setCurrentIndex(d.month - 1);
     shownDay_ = 0;
     int kind = -1;
+    // Every day of the month in its kind's colour, holidays in red.
+    QHash<int32_t, forms::JalaliMonthGrid::DayLook> looks;
     try {
-        for (const CalendarDay& c : LoadCalendarDays(db_, calendarId_, d.year == year_ ? d.month : -1))
+        for (const CalendarDay& c : LoadCalendarDays(db_, calendarId_, d.year == year_ ? d.month : -1)) {
             if (c.dayNumber == day) {
                 shownDay_ = day;
                 kind = c.kind;
             }
+            for (const services::Record& k : dayKinds_)
+                if (k.value("DayKindID").toInt() == c.kind)
+                    looks.insert(c.dayNumber,
+                        {forms::ColorBox::toColor(k.value("Color").toInt()),
+                            k.value("Holiday").toInt() != 0});
+        }
     } catch (const UserError& e) {
         showMessage(QString::fromStdString(e.fullText()));
     }
+    grid_->setDayLooks(looks);
     dayLabel_->setText(shownDay_ ? QString::fromStdString(DayNumberToJalali(day)) : "اين روز در تقويم نيست");
     kinds_->setExclusive(false);
     for (QAbstractButton* b : kinds_->buttons()) {

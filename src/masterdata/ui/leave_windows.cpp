@@ -335,6 +335,14 @@ LeaveKindsWindow::LeaveKindsWindow(db::Database& db, QWidget* parent)
         static_cast<QHBoxLayout*>(amount->layout())->insertWidget(2, carry); // before the stretch
         panelForm->addRow(label, amount);
     }
+    // An empty count is zero uses, and a kind of zero uses refuses every
+    // leave whatever the control says: told here, where it is set.
+    auto* hint = new QLabel("«ساعت مجاز» و «دفعات مجاز» خالي يعني صفر: با صفر هيچ مرخصي از اين نوع پذيرفته "
+                            "نمي شود، حتي با «نا محدود».",
+        panel_);
+    hint->setObjectName("lblLimitsHint");
+    hint->setWordWrap(true);
+    panelForm->addRow(hint);
     form->addRow(panel_);
     connect(mahdod, &QComboBox::currentIndexChanged, this, &LeaveKindsWindow::showLimits);
     showLimits();

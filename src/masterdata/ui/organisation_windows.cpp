@@ -1,6 +1,7 @@
 #include "masterdata/ui/organisation_windows.h"
 
 #include "core/user_error.h"
+#include "forms/application_style.h"
 #include "forms/picture_file.h"
 
 #include <QBuffer>
@@ -59,6 +60,7 @@ OrganisationWindow::OrganisationWindow(db::Database& db, QWidget* parent)
     address_ = new QPlainTextEdit(this);
     address_->setObjectName("MOSHAKHASATSAZMANADDRESS");
     address_->setMaximumHeight(70);
+    forms::RightToLeftText(address_);
     form->addRow("آدرس :", address_);
     picture_ = new QLabel(this);
     picture_->setObjectName("Logo");

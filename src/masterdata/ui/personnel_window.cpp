@@ -15,8 +15,11 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -248,8 +251,30 @@ void PersonnelWindow::layOut(QWidget* page)
             defaultPassword_->setObjectName("btnDefaultPassword");
             passwordState_ = new QLabel(box);
             passwordState_->setObjectName("lblPasswordState");
+            setDefault_ = new QPushButton("تعيين رمز پيش فرض...", box);
+            setDefault_->setObjectName("btnSetDefaultPassword");
             line->addWidget(defaultPassword_);
             line->addWidget(passwordState_, 1);
+            line->addWidget(setDefault_);
+            connect(setDefault_, &QPushButton::clicked, this, [this] {
+                QDialog ask(this);
+                ask.setWindowTitle("رمز پيش فرض پورتال وب");
+                auto* form = new QFormLayout(&ask);
+                auto* first = new QLineEdit(&ask);
+                auto* again = new QLineEdit(&ask);
+                for (QLineEdit* e : {first, again})
+                    e->setEchoMode(QLineEdit::Password);
+                form->addRow("رمز تازه (دست کم 8 نويسه):", first);
+                form->addRow("تکرار رمز:", again);
+                auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &ask);
+                form->addRow(buttons);
+                connect(buttons, &QDialogButtonBox::accepted, &ask, [&] {
+                    if (setPortalDefault(first->text(), again->text()))
+                        ask.accept();
+                });
+                connect(buttons, &QDialogButtonBox::rejected, &ask, &QDialog::reject);
+                ask.exec();
+            });
             webGrid->addWidget(box, row, col + 1);
             connect(defaultPassword_, &QPushButton::clicked, this, [this] {
                 pendingPassword_ = PortalDefaultPassword(db_);
@@ -298,6 +323,21 @@ void PersonnelWindow::layOut(QWidget* page)
     for (QPushButton* b : {choose, remove})
         connect(
             action("post"), &QAction::changed, b, [this, b] { b->setEnabled(action("post")->isEnabled()); });
+}
+
+bool PersonnelWindow::setPortalDefault(const QString& password, const QString& repeat)
+{
+    try {
+        if (password != repeat)
+            throw UserError(kPortalPasswordRepeatMessage);
+        SetPortalDefaultPassword(db_, password);
+    } catch (const UserError& e) {
+        showMessage(QString::fromStdString(e.fullText()));
+        return false;
+    }
+    showMessage(kPortalPasswordSetMessage);
+    updatePasswordState(action("post")->isEnabled());
+    return true;
 }
 
 void PersonnelWindow::updatePasswordState(bool editing)

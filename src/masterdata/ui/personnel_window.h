@@ -31,6 +31,11 @@ public:
     void clearPhoto();
     // "پيش فرض": the organisation's default web-portal password for the row.
     QPushButton* defaultPasswordButton() const { return defaultPassword_; }
+    // "تعيين رمز پيش فرض...": sets the organisation's default web-portal
+    // password, as `qelvan-cli portal-password set` does; false with a
+    // message when refused.
+    bool setPortalDefault(const QString& password, const QString& repeat);
+    QPushButton* setDefaultPasswordButton() const { return setDefault_; }
     // Opens the code-and-name editor of a look-up's list (its ".." button).
     void editList(const QString& column);
 
@@ -56,6 +61,7 @@ private:
     QLabel* picture_ = nullptr;
     QLabel* passwordState_ = nullptr;
     QPushButton* defaultPassword_ = nullptr;
+    QPushButton* setDefault_ = nullptr;
 };
 
 } // namespace qelvan::masterdata::ui

@@ -64,6 +64,7 @@ void OpenDailyEditing(CommandHost& host)
         if (filter.exec() != QDialog::Accepted || filter.cancelled())
             return;
         const calc::WorkSelection selection = filter.selection()->resolve(host.database());
+        host.setPeriod(filter.selection()->from(), filter.selection()->to());
         auto* window = new DailyEditWindow(host.database(), selection.days);
         CommandHost* h = &host;
         QObject::connect(window, &DailyEditWindow::recalculated, window,

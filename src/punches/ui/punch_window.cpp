@@ -38,9 +38,11 @@ forms::FormDef punchForm()
     f.title = "ثبت ورود / خروج";
     f.listCaption = "ليست ترددها";
     // The persons still active, by the card code a punch carries.
-    const services::Lookup persons{"(SELECT PERSONELSCODE, COALESCE(PERSONELSLASTNAMES, '') || ' ' || "
-                                   "COALESCE(PERSONELSFIRSTNAME, '') AS PersonName FROM IOPERSONELS WHERE "
-                                   "IsActive = 1) P",
+    // Two persons of one name are told apart by the personnel code.
+    const services::Lookup persons{
+        "(SELECT PERSONELSCODE, COALESCE(PERSONELSLASTNAMES, '') || ' ' || "
+        "COALESCE(PERSONELSFIRSTNAME, '') || ' (' || PERSONELSCODE || ')' AS PersonName "
+        "FROM IOPERSONELS WHERE IsActive = 1) P",
         "PERSONELSCODE", "PersonName", {}};
     f.fields << FieldDef{"ModeText", "حالت تردد", FieldKind::Hidden, true}
              << FieldDef{"IOTIME", "زمان", FieldKind::Text, true, 5}

@@ -1,5 +1,6 @@
 #include "reports/ui/report_commands.h"
 
+#include "core/file_names.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "forms/command_registry.h"
@@ -15,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 namespace qelvan::reports::ui {
@@ -110,6 +112,11 @@ void designTemplates(CommandHost& host)
         lastTemplate() = savePath;
 }
 
+QString documentsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
 QString commandId(const ReportKind& kind)
 {
     return QString("Report_") + kind.name;
@@ -117,7 +124,12 @@ QString commandId(const ReportKind& kind)
 
 void writeSheet(CommandHost& host)
 {
-    QString path = QFileDialog::getSaveFileName(host.window(), "خروجي اکسل", {}, "*.xls");
+    // The spreadsheet programs of today open .xlsx; the tab-separated .xls
+    // stays for those that read it.
+    QString path = QFileDialog::getSaveFileName(host.window(), "خروجي اکسل",
+        QDir(documentsFolder())
+            .filePath(SuggestedFileName("خروجي اکسل", host.periodFrom(), host.periodTo(), "xlsx")),
+        "کاربرگ اکسل (*.xlsx);;متن جدا شده با TAB (*.xls)");
     if (path.isEmpty())
         return;
     calc::WorkSelection selection;

@@ -46,7 +46,8 @@ ReportPreview::ReportPreview(const db::Endpoint& endpoint, const ReportKind& kin
     setObjectName("ReportPreview");
     setWindowTitle(QString("پيش نمايش: ") + kind.title);
     setLayoutDirection(Qt::RightToLeft);
-    report_.name = report.name;
+    title_ = ReportDocumentTitle(kind, selection);
+    report_.name = title_;
 
     auto* bar = new QHBoxLayout;
     auto* first = tool("اول", "BtnFirstPage", this);
@@ -156,6 +157,7 @@ void ReportPreview::addPage(int index, const RenderedPage& page)
 void ReportPreview::done(RenderedReport report)
 {
     report_ = std::move(report);
+    report_.name = title_;
     busy_ = false;
     showPage(std::clamp(current_, 0, std::max(0, pageCount() - 1)));
     emit finished();

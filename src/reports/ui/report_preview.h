@@ -56,6 +56,7 @@ private:
     void chooseExport();
 
     RenderedReport report_;
+    QString title_; // its name in files: the Persian title and the period
     std::unique_ptr<shell::BackgroundJob> job_;
     int current_ = -1;
     double zoom_ = 1;

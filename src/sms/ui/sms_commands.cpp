@@ -64,7 +64,9 @@ void SendWorkSummariesCommand(CommandHost& host)
 void RegisterSmsCommands(forms::CommandRegistry& r)
 {
     r.add({"BtnSMS", "پيامک", "فرمان ها", CommandPage::TopBar, db::Right::SMS, settingsCommand, {}, false});
-    r.add({"Report6", "ارسال پيامک مجموع کارکرد", "گزارشات", CommandPage::Reports, db::Right::SMS,
+    // Like every command of the report page, open to every user; the SMS
+    // right governs the top bar's settings.
+    r.add({"Report6", "ارسال پيامک مجموع کارکرد", "گزارشات", CommandPage::Reports, std::nullopt,
         SendWorkSummariesCommand, {}, false});
 }
 

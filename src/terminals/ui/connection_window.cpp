@@ -1,5 +1,6 @@
 #include "terminals/ui/connection_window.h"
 
+#include "forms/application_style.h"
 #include "forms/data_entry_window.h"
 #include "terminals/ui/download_window.h"
 
@@ -133,8 +134,10 @@ ConnectionWindow::ConnectionWindow(db::Database& db, DriverEnvironment environme
         [this] { showPicture(registry_->currentRecord().value("DEVICETYPE").toString()); });
 
     // Addresses and numbers read left to right, even in a right-to-left window.
-    for (const char* column : {"IPADDRESS", "PORTNUMBER", "PASSWORD"})
+    for (const char* column : {"IPADDRESS", "PORTNUMBER", "PASSWORD"}) {
         registry_->editor(column)->setLayoutDirection(Qt::LeftToRight);
+        forms::LatinText(registry_->editor(column));
+    }
 
     auto* side = new QWidget;
     side->setObjectName("PanelSide");

@@ -6,6 +6,7 @@
 #include "forms/command_registry.h"
 #include "forms/jalali_date_edit.h"
 #include "punches/marker_cards.h"
+#include "punches/punch_records.h"
 #include "punches/ui/punch_list_model.h"
 #include "terminals/terminal_registry.h"
 #include "terminals/ui/connection_window.h"
@@ -76,8 +77,9 @@ DownloadWindow::DownloadWindow(db::Database& db, OpenConnection& connection, QWi
     buttons->addWidget(stop_, 2, 3);
 
     using Column = punches::ui::PunchListModel::Column;
-    model_ = new punches::ui::PunchListModel({{Column::Card, "شماره کارت"}, {Column::Date, "تاريخ"},
-                                                 {Column::Time, "ساعت"}, {Column::Kind, "نوع"}},
+    model_ = new punches::ui::PunchListModel(
+        {{Column::Card, "شماره کارت"}, {Column::Name, "نام و نام خانوادگي"}, {Column::Date, "تاريخ"},
+            {Column::Time, "ساعت"}, {Column::Kind, "نوع"}},
         this);
     grid_ = new QTableView;
     grid_->setObjectName("cxGrid1");
@@ -206,6 +208,16 @@ void DownloadWindow::download(bool all)
             if (download_.refused > 0)
                 status_->setText(
                     status_->text() + "\n" + RefusedText(download_.refused, download_.refusedSample));
+            // Cards of nobody are stored too: said before the clerk stores them.
+            try {
+                const QHash<QString, QString> names = punches::NamesByCard(db_);
+                model_->setNames(names);
+                const QString unowned = punches::UnownedCardsText(download_.rows, names);
+                if (!unowned.isEmpty())
+                    status_->setText(status_->text() + "\n" + unowned);
+            } catch (const UserError& e) {
+                status_->setText(status_->text() + "\n" + QString::fromStdString(e.fullText()));
+            }
             setWorking(false);
             emit finished();
         });
