@@ -3,12 +3,14 @@
 #include "reports/report_catalogue.h"
 
 #include "core/user_error.h"
+#include "reports/page_sheets.h"
 #include "reports/print/report_painter.h"
 #include "reports/report_output.h"
 #include "reports/report_template.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -116,6 +118,140 @@ TEST(ReportLayout, AGroupThatSpansPagesIsRepeatedAtTheTop)
     ReportData data = rows({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"1", 5}, {"1", 6}});
     const QString text = render(groupedTemplate(60), data);
     EXPECT_TRUE(text.contains("-- 2/2 --\n1403/08/01 | 1403/07/01\nکارت 1\n")) << text.toStdString();
+}
+
+TEST(ReportLayout, AGroupHeaderNeverEndsAPageAlone)
+{
+    // Below the first person's total there is room for the second person's
+    // header, not for a row under it: the header goes to the next page,
+    // once, and the closed group is not repeated there.
+    ReportData data = rows({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"2", 5}, {"2", 6}});
+    EXPECT_EQ(render(groupedTemplate(60), data).toStdString(),
+        "-- 1/2 --\n"
+        "1403/08/01 | 1403/07/01\n"
+        "کارت 1\n"
+        "1 | 1 | 0:1\n"
+        "2 | 1 | 0:2\n"
+        "3 | 1 | 0:3\n"
+        "4 | 1 | 0:4\n"
+        "جمع 0:10 از 4\n"
+        "1/2 | 0:10\n"
+        "-- 2/2 --\n"
+        "1403/08/01 | 1403/07/01\n"
+        "کارت 2\n"
+        "5 | 2 | 0:5\n"
+        "6 | 2 | 0:6\n"
+        "جمع 0:11 از 2\n"
+        "کل 0:21 کمينه 0:1 بيشينه 0:6\n"
+        "2/2 | 0:11\n");
+}
+
+// Each person on pages of their own: asked for by the template's group
+// header (StartNewPage) or by the one who prints it.
+TEST(ReportLayout, EachGroupStartsANewPageWhenAsked)
+{
+    const QByteArray plain = groupedTemplate(120);
+    QByteArray perTemplate = plain;
+    perTemplate.replace("ReprintOnNewPage=\"True\"", "ReprintOnNewPage=\"True\" StartNewPage=\"True\"");
+    struct Case {
+        const char* name;
+        QByteArray xml;
+        bool pagePerGroup;
+        int pages;
+    };
+    const Case cases[] = {
+        {"run on", plain, false, 1},
+        {"template", perTemplate, false, 3},
+        {"option", plain, true, 3},
+    };
+    for (const Case& c : cases) {
+        ReportData data = rows({{"1", 1}, {"1", 2}, {"2", 3}, {"3", 4}, {"3", 5}});
+        RenderOptions options;
+        options.pagePerGroup = c.pagePerGroup;
+        const RenderedReport r = RenderReport(ReadTemplate(c.xml, "t"), data, options);
+        ASSERT_EQ(r.pages.size(), c.pages) << c.name;
+        if (c.pages == 1)
+            continue;
+        // Each page holds one person's header, rows and total, and nobody else.
+        const QStringList pages
+            = ReportText(r).split(QRegularExpression("-- \\d/3 --\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), 3) << c.name;
+        for (int i = 0; i < 3; ++i) {
+            const QString card = QString::number(i + 1);
+            EXPECT_EQ(pages[i].count("کارت "), 1) << c.name << " " << pages[i].toStdString();
+            EXPECT_TRUE(pages[i].contains("کارت " + card + "\n")) << c.name << " " << pages[i].toStdString();
+            EXPECT_EQ(pages[i].count(QRegularExpression("\\| " + card + " \\|")), i == 1 ? 1 : 2) << c.name;
+            EXPECT_TRUE(pages[i].contains("جمع ")) << c.name;
+        }
+    }
+}
+
+// Two slips to a portrait A4 sheet, one above the other, or four to a
+// landscape one; each inside its piece, the cut marks on the sheet.
+TEST(FormsPerSheet, PagesArePlacedInTheirPiecesWithCutMarks)
+{
+    ReportTemplate slip;
+    TemplatePage a4;
+    slip.pages << a4;
+    const TemplatePage piece = FitToSheetPiece(slip, 2).pages.first();
+    EXPECT_NEAR(piece.widthPx() / kPixelsPerMm, 210, 0.01);
+    EXPECT_NEAR(piece.heightPx() / kPixelsPerMm, 148.5, 0.01);
+    EXPECT_EQ(FitToSheetPiece(slip, 1).pages.first().paperHeight, 297);
+
+    RenderedReport slips;
+    for (int i = 0; i < 5; ++i) {
+        RenderedPage page;
+        page.width = piece.widthPx();
+        page.height = piece.heightPx();
+        PageItem text;
+        text.text = QString::number(i + 1);
+        text.rect = QRectF(0, 0, page.width, page.height);
+        text.font.pixelHeight = 12;
+        page.items << text;
+        slips.pages << page;
+    }
+    struct Case {
+        int perSheet;
+        int sheets;
+        double width, height; // mm
+        QList<QRectF> pieces; // mm, in the order the slips fill them
+    };
+    const Case cases[] = {
+        {1, 5, 210, 148.5, {QRectF(0, 0, 210, 148.5)}},
+        {2, 3, 210, 297, {QRectF(0, 0, 210, 148.5), QRectF(0, 148.5, 210, 148.5)}},
+        {4, 2, 297, 210,
+            {QRectF(148.5, 0, 148.5, 105), QRectF(0, 0, 148.5, 105), QRectF(148.5, 105, 148.5, 105),
+                QRectF(0, 105, 148.5, 105)}},
+    };
+    for (const Case& c : cases) {
+        const RenderedReport sheets = ImposeOnSheets(slips, c.perSheet);
+        ASSERT_EQ(sheets.pages.size(), c.sheets) << c.perSheet;
+        int slip = 0;
+        for (const RenderedPage& sheet : sheets.pages) {
+            EXPECT_NEAR(sheet.width / kPixelsPerMm, c.width, 0.01);
+            EXPECT_NEAR(sheet.height / kPixelsPerMm, c.height, 0.01);
+            int lines = 0;
+            for (const PageItem& item : sheet.items) {
+                const QRectF mm(item.rect.topLeft() / kPixelsPerMm, item.rect.size() / kPixelsPerMm);
+                if (item.kind == TemplateObject::Kind::Line) {
+                    ++lines;
+                    const QRectF sheetMm = QRectF(0, 0, c.width, c.height).adjusted(-0.01, -0.01, 0.01, 0.01);
+                    EXPECT_TRUE(sheetMm.contains(mm.topLeft()) && sheetMm.contains(mm.bottomRight()));
+                    continue;
+                }
+                ++slip;
+                EXPECT_EQ(item.text, QString::number(slip));
+                const QRectF expected = c.pieces[(slip - 1) % c.pieces.size()];
+                EXPECT_TRUE(expected.adjusted(-0.01, -0.01, 0.01, 0.01).contains(mm))
+                    << c.perSheet << " slip " << slip;
+                // Scaled with its piece, whole: A4 is nearly, not exactly, two A5s.
+                EXPECT_NEAR(mm.width(), expected.width(), 0.05);
+                EXPECT_NEAR(item.font.pixelHeight, 12 * expected.width() / 210, 0.01);
+            }
+            EXPECT_EQ(lines > 0, c.perSheet > 1) << c.perSheet;
+        }
+        EXPECT_EQ(slip, 5);
+    }
 }
 
 TEST(ReportLayout, NoRowsPrintsTheHeadersAndTheSummaryOnly)
