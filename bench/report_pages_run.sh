@@ -10,7 +10,7 @@ build=${1:-build/release}
 n=${2:-1000}
 if [ "$build" = build/release ]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release --target qelvan-cli >/dev/null
+  cmake --build --preset release --target qelvan-cli qelvan-cli_print_forms >/dev/null
 fi
 cli=$build/app/qelvan-cli/qelvan-cli
 work=$(mktemp -d)
@@ -34,7 +34,7 @@ run() { # name, then the command's arguments
     [ -n "$pages" ] || pages=$(grep -c '/Type */Page[^s]' "$work/$name.pdf" || true)
     printf '%-24s %8s %8.1f\n' "$name" "$pages" "$(echo "$end - $start" | bc)"
   else
-    printf '%-24s %8s %8s  %s\n' "$name" - - "$(head -1 "$work/err")"
+    printf '%-24s %8s %8s  %s\n' "$name" - - "$(grep -v XDG_RUNTIME_DIR "$work/err" | head -1)"
   fi
 }
 for report in $("$cli" --db "$db" report list | cut -f1 | grep -v attendance-tsv); do
