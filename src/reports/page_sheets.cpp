@@ -38,8 +38,6 @@ ReportTemplate FitToSheetPiece(ReportTemplate report, int perSheet)
         page.landscape = false;
         page.paperWidth = kA4Short;
         page.paperHeight = kA4Long / 2;
-        page.topMargin = std::min(page.topMargin, 7.0);
-        page.bottomMargin = std::min(page.bottomMargin, 7.0);
     }
     return report;
 }

@@ -118,7 +118,7 @@ TEST_P(SlipRenderTest, SlipsOneTwoOrFourToAnA4Sheet)
         // Every slip whole: its person and its total.
         for (const char* expected : {"2,200,000", "220,000", "مريم", "10,025,000"})
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << c.perPage << " " << expected;
-        EXPECT_EQ(testing::WordsOutsidePrintablePage(path).join("\n").toStdString(), "") << c.perPage;
+        EXPECT_EQ(qelvan::testing::WordsOutsidePrintablePage(path).join("\n").toStdString(), "") << c.perPage;
     }
     for (const char* wrong : {"3", "0", "دو"}) {
         const auto r = runCli({"--db", scratch().connectionString(), "payroll", "--from", "1403/07/01",

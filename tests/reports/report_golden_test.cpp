@@ -202,8 +202,11 @@ QStringList WordsOutsideTheirObjects(const RenderedReport& report, const QString
         for (const std::unique_ptr<Poppler::TextBox>& word : pdf->page(i)->textList()) {
             const QRectF w = word->boundingBox();
             const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& b) {
-                return w.left() >= b.left() - 0.5 && w.right() <= b.right() + 0.5 && w.center().y() >= b.top()
-                    && w.center().y() <= b.bottom();
+                // A word's box spans its font's whole line height: its middle
+                // is to stay a quarter of that inside, or the line is cut.
+                const double margin = w.height() / 4;
+                return w.left() >= b.left() - 0.5 && w.right() <= b.right() + 0.5
+                    && w.center().y() >= b.top() + margin && w.center().y() <= b.bottom() - margin;
             });
             if (!inside)
                 outside << QString("%1 page %2: %3").arg(report.name).arg(i + 1).arg(word->text());
