@@ -476,7 +476,7 @@ private:
                 const TemplateBand& outer = *node.groups[changed];
                 const bool newPage = (outer.startNewPage && i > 0)
                     || (changed == 0 && options_.pagePerGroup && active_.size() == 1);
-                if (newPage && dataOnPage_)
+                if (newPage && flowOnPage())
                     breakPage();
                 else
                     // A group header never ends a page alone: it goes with
@@ -561,6 +561,7 @@ private:
                 if (node->groups[level]->reprintOnNewPage)
                     place(*node->groups[level]);
         }
+        flowTop_ = y_;
     }
 
     void endPage()
@@ -617,9 +618,13 @@ private:
     // holds no data yet: a fresh page would not hold it either.
     void keepTogether(double height)
     {
-        if (dataOnPage_ && !fixedBands_ && !stopped_ && y_ + height > bottomLimit())
+        if (flowOnPage() && !fixedBands_ && !stopped_ && y_ + height > bottomLimit())
             breakPage();
     }
+
+    // Anything printed below the bands at the top of the page: a new page
+    // started now would not be empty.
+    bool flowOnPage() const { return y_ > flowTop_ + 0.5; }
 
     void printBand(const TemplateBand& band)
     {
@@ -901,6 +906,7 @@ private:
     bool fixedBands_ = false; // placing the bands at the top or foot of a page
     int line_ = 0;
     bool dataOnPage_ = false;
+    double flowTop_ = 0; // where the flow starts below the top bands
     bool firstPageOfSection_ = true;
     bool stopped_ = false;
 };

@@ -254,6 +254,21 @@ TEST(FormsPerSheet, PagesArePlacedInTheirPiecesWithCutMarks)
     }
 }
 
+// A total pushed onto a page of its own still leaves the next person to a
+// new page.
+TEST(ReportLayout, ANewPageAfterAGroupTotalThatMovedOn)
+{
+    QByteArray xml = groupedTemplate(60);
+    xml.replace("ReprintOnNewPage=\"True\"", "ReprintOnNewPage=\"True\" StartNewPage=\"True\"");
+    ReportData data = rows({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"1", 5}, {"1", 6}, {"2", 7}});
+    const QString text = render(xml, data);
+    const QStringList pages = text.split(QRegularExpression("-- \\d/\\d --\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3) << text.toStdString();
+    EXPECT_TRUE(pages[1].contains("جمع 0:21 از 6")) << pages[1].toStdString();
+    EXPECT_FALSE(pages[1].contains("کارت 2")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[2].contains("کارت 2\n7 | 2 | 0:7")) << pages[2].toStdString();
+}
+
 TEST(ReportLayout, NoRowsPrintsTheHeadersAndTheSummaryOnly)
 {
     ReportData data = rows({});

@@ -30,6 +30,7 @@ public:
     // `preview` shows the template being edited with the page's selection.
     TemplateDesigner(QString path, ReportTemplate report,
         std::function<void(const ReportTemplate&)> preview = {}, QWidget* parent = nullptr);
+    ~TemplateDesigner() override;
 
     const ReportTemplate& report() const { return report_; }
     // Selects an object by band and index (screenshots, tests).
