@@ -8,6 +8,7 @@ namespace {
 
 constexpr double kA4Short = 210; // mm
 constexpr double kA4Long = 297;
+constexpr double kPieceHeight = 170; // mm, the page a piece is laid out on
 constexpr double kCutMark = 6; // mm from each edge
 constexpr unsigned kCutMarkColour = 0x808080;
 
@@ -33,11 +34,11 @@ ReportTemplate FitToSheetPiece(ReportTemplate report, int perSheet)
     if (perSheet <= 1)
         return report;
     for (TemplatePage& page : report.pages) {
-        // Both layouts scale the same A5 landscape piece: by 1 on a portrait
-        // sheet of two, by 1/sqrt(2) on a landscape sheet of four.
+        // A page somewhat taller than the A5 piece, so that a slip of a dozen
+        // items fits one piece; ImposeOnSheets scales it down to the piece.
         page.landscape = false;
         page.paperWidth = kA4Short;
-        page.paperHeight = kA4Long / 2;
+        page.paperHeight = kPieceHeight;
     }
     return report;
 }

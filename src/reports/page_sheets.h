@@ -12,9 +12,9 @@ namespace qelvan::reports {
 // The form counts an A4 sheet can carry.
 bool IsFormsPerSheet(int perSheet);
 
-// The template with every page cut to the height of one piece of a sheet of
-// `perSheet` forms (an A5 landscape page, scaled by ImposeOnSheets); the
-// template unchanged for one per sheet.
+// The template with every page made a page of one piece of a sheet of
+// `perSheet` forms (210 x 170 mm, scaled down to its piece by
+// ImposeOnSheets); the template unchanged for one per sheet.
 ReportTemplate FitToSheetPiece(ReportTemplate report, int perSheet);
 
 // The pages `perSheet` to an A4 sheet (two on a portrait sheet, one above

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 namespace qelvan::reports {
@@ -195,7 +197,7 @@ TEST(FormsPerSheet, PagesArePlacedInTheirPiecesWithCutMarks)
     slip.pages << a4;
     const TemplatePage piece = FitToSheetPiece(slip, 2).pages.first();
     EXPECT_NEAR(piece.widthPx() / kPixelsPerMm, 210, 0.01);
-    EXPECT_NEAR(piece.heightPx() / kPixelsPerMm, 148.5, 0.01);
+    EXPECT_NEAR(piece.heightPx() / kPixelsPerMm, 170, 0.01);
     EXPECT_EQ(FitToSheetPiece(slip, 1).pages.first().paperHeight, 297);
 
     RenderedReport slips;
@@ -217,7 +219,7 @@ TEST(FormsPerSheet, PagesArePlacedInTheirPiecesWithCutMarks)
         QList<QRectF> pieces; // mm, in the order the slips fill them
     };
     const Case cases[] = {
-        {1, 5, 210, 148.5, {QRectF(0, 0, 210, 148.5)}},
+        {1, 5, 210, 170, {QRectF(0, 0, 210, 170)}},
         {2, 3, 210, 297, {QRectF(0, 0, 210, 148.5), QRectF(0, 148.5, 210, 148.5)}},
         {4, 2, 297, 210,
             {QRectF(148.5, 0, 148.5, 105), QRectF(0, 0, 148.5, 105), QRectF(148.5, 105, 148.5, 105),
@@ -244,9 +246,13 @@ TEST(FormsPerSheet, PagesArePlacedInTheirPiecesWithCutMarks)
                 const QRectF expected = c.pieces[(slip - 1) % c.pieces.size()];
                 EXPECT_TRUE(expected.adjusted(-0.01, -0.01, 0.01, 0.01).contains(mm))
                     << c.perSheet << " slip " << slip;
-                // Scaled with its piece, whole: A4 is nearly, not exactly, two A5s.
-                EXPECT_NEAR(mm.width(), expected.width(), 0.05);
-                EXPECT_NEAR(item.font.pixelHeight, 12 * expected.width() / 210, 0.01);
+                // Scaled down to its piece, whole, in its middle.
+                const double scale = std::min({1.0, expected.width() / 210, expected.height() / 170});
+                EXPECT_NEAR(mm.width(), 210 * scale, 0.01);
+                EXPECT_NEAR(mm.height(), 170 * scale, 0.01);
+                EXPECT_NEAR(mm.center().x(), expected.center().x(), 0.01);
+                EXPECT_NEAR(mm.center().y(), expected.center().y(), 0.01);
+                EXPECT_NEAR(item.font.pixelHeight, 12 * scale, 0.01);
             }
             EXPECT_EQ(lines > 0, c.perSheet > 1) << c.perSheet;
         }
