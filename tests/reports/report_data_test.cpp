@@ -57,7 +57,8 @@ TEST(DisplayRules, PresenceStatusLaterRulesOverrideEarlierOnes)
         {0, 0, unknown, "کارکرد عادي"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PresenceStatusText(c.dayType, c.leave, c.weekday), c.status) << c.dayType << " " << c.weekday;
+        EXPECT_EQ(PresenceStatusText(c.dayType, c.leave, c.weekday), c.status)
+            << c.dayType << " " << c.weekday;
 }
 
 class ReportDataTest : public EngineTest {
