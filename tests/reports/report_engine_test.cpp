@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -417,6 +418,56 @@ TEST(ReportOutputs, CsvHtmlAndXlsx)
 
 // Texts that a spreadsheet would run reach the CSV as text; a line end in a
 // cell stays inside its row.
+// Rich text and XML keep every text: Persian as Unicode escapes in the RTF,
+// each object with its place in the XML.
+TEST(ReportOutputs, RichTextAndXml)
+{
+    Dataset d("Rows", {"Card", "Minutes"});
+    d.addRow({"سيصد {x}", 1});
+    d.addRow({"b\\c", 2});
+    ReportData data;
+    data.add(std::move(d));
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P">
+    <TfrxMasterData Name="M" Top="10" Height="20" DataSetName="Rows">
+      <TfrxMemoView Name="A" Left="100" Top="0" Width="90" Height="20" Text="[Rows.&#34;Card&#34;]"/>
+      <TfrxMemoView Name="B" Left="0" Top="0" Width="90" Height="20" Text="&#60;[Rows.&#34;Minutes&#34;]&#62;"/>
+    </TfrxMasterData></TfrxReportPage></TfrxReport>)";
+    const RenderedReport r = RenderReport(ReadTemplate(xml, "t"), data);
+
+    const QByteArray rtf = ReportRtf(r);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.endsWith("}\n"));
+    // س is U+0633: 1587; the braces and the backslash of the data escaped.
+    EXPECT_TRUE(rtf.contains("\\u1587?")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(" \\{x\\}\\cell")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("b\\\\c\\cell")) << rtf.toStdString();
+    EXPECT_EQ(rtf.count("\\row"), 2);
+
+    QXmlStreamReader reader(ReportXml(r));
+    QStringList texts;
+    int pages = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("page"))
+            ++pages;
+        if (reader.name() == QLatin1String("text")) {
+            EXPECT_FALSE(reader.attributes().value("left").isEmpty());
+            texts << reader.readElementText();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(texts, (QStringList{"سيصد {x}", "<1>", "b\\c", "<2>"}));
+
+    QTemporaryDir dir;
+    for (const char* name : {"r.rtf", "r.xml"}) {
+        const QString path = dir.filePath(name);
+        WriteReportTable(r, path);
+        EXPECT_TRUE(QFile::exists(path)) << name;
+    }
+}
+
 TEST(ReportOutputs, CsvCellsAreNeverFormulasAndLineEndsStayInTheirRow)
 {
     Dataset d("Rows", {"Card", "Minutes"});
