@@ -261,7 +261,9 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
 
     // Reports' previews over the demo month, once laid out: the totals, the
     // yearly leave summary, the leave balances (computed first) and the slips.
-    const auto preview = [&](const std::function<void()>& open, const char* name) {
+    // `choose` sets the preview's choices (each lays the report out anew).
+    const auto preview = [&](const std::function<void()>& open, const char* name,
+                             const std::function<void(reports::ui::ReportPreview&)>& choose = {}) {
         const auto before = window.findChildren<reports::ui::ReportPreview*>();
         open();
         reports::ui::ReportPreview* shown = nullptr;
@@ -269,10 +271,17 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
             if (!before.contains(p))
                 shown = p;
         if (shown) {
-            QEventLoop wait;
-            QObject::connect(shown, &reports::ui::ReportPreview::finished, &wait, &QEventLoop::quit);
-            if (shown->busy())
-                wait.exec();
+            const auto finish = [shown] {
+                QEventLoop wait;
+                QObject::connect(shown, &reports::ui::ReportPreview::finished, &wait, &QEventLoop::quit);
+                if (shown->busy())
+                    wait.exec();
+            };
+            finish();
+            if (choose) {
+                choose(*shown);
+                finish();
+            }
             ok &= save(&window, dir, name);
             shown->parentWidget()->close();
         } else {
@@ -280,12 +289,21 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
         }
     };
     preview([&] { window.runCommand("Report_IOSUMPersonKarkard"); }, "report-preview");
+    preview([&] { window.runCommand("Report_IOPersonKarkard"); }, "report-detail",
+        [](reports::ui::ReportPreview& p) { p.setPagePerPerson(true); });
+    preview([&] { window.runCommand("Report_presence-status"); }, "report-presence-status");
     preview([&] { window.runCommand("Report_leave-yearly"); }, "report-leave-yearly");
     calc::ComputeLeaveBalances(window.database(),
         calc::ResolveSelection(window.database(), "1403/07/01", "1403/07/30", calc::PersonScope::everyone()));
     preview([&] { window.runCommand("Report_leave-balance"); }, "report-leave-balance");
     payroll::AddSamplePayroll(window.database());
     preview([&] { reports::ui::OpenReportKind(window, payroll::SlipReportKind()); }, "payroll-slip-preview");
+    preview([&] { reports::ui::OpenReportKind(window, payroll::SlipReportKind()); },
+        "payroll-slips-4-per-sheet",
+        [](reports::ui::ReportPreview& p) {
+            p.setFormsPerSheet(4);
+            p.setZoom(0); // the sheet's width
+        });
     {
         const QString forms = reports::TemplateFolder();
         const QString path = QDir(forms).filePath("IOSUMPersonKarkard.fr3");

@@ -2,6 +2,7 @@
 
 #include "core/user_error.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace qelvan {
 namespace {
 
 constexpr std::array<std::string_view, 9> kHundreds
-    = {"يكصد", "دويست", "سي صد", "چهارصد", "پانصد", "ششصد", "هفتصد", "هشتصد", "نهصد"};
+    = {"يكصد", "دويست", "سيصد", "چهارصد", "پانصد", "ششصد", "هفتصد", "هشتصد", "نهصد"};
 constexpr std::array<std::string_view, 8> kTens
     = {"بيست", "سي", "چهل", "پنجاه", "شصت", "هفتاد", "هشتاد", "نود"};
 constexpr std::array<std::string_view, 19> kOnes = {"يك", "دو", "سه", "چهار", "پنج", "شش", "هفت", "هشت", "نه",
@@ -198,18 +199,23 @@ std::string TDzUtil::NumberToPersianWords(std::string_view text)
     const std::string_view digits = checkedDigits(text, negative);
     if (negative)
         return std::string(kZero);
-    if (digits.size() > 12) {
-        // The last nine digits and the rest, joined by the word for 10^9.
-        const std::string_view rest = digits.substr(0, digits.size() - 9);
-        const std::string_view low = digits.substr(digits.size() - 9);
+    std::string_view significant = digits;
+    significant.remove_prefix(std::min(significant.find_first_not_of('0'), significant.size()));
+    if (significant.size() > 12) {
+        // The last nine digits and the rest, joined by the word for 10^9; nine
+        // zeros add nothing (a slip must not read "... billion and zero").
+        const std::string_view rest = significant.substr(0, significant.size() - 9);
+        const std::string_view low = significant.substr(significant.size() - 9);
         std::string text = NumberToPersianWords(rest);
         text += ' ';
         text += kBillion;
+        if (isAllZero(low))
+            return text;
         text += kJoiner;
         text += NumberToPersianWords(low);
         return text;
     }
-    return persianWords(toInt64(digits));
+    return persianWords(toInt64(significant));
 }
 
 std::string TDzUtil::NumberToEnglishWords(int64_t value)

@@ -34,39 +34,75 @@ bool readConnectionFile(Context& ctx)
     }
 }
 
+// One global option at args[i] (--json, --quiet, --db VALUE or --db=VALUE):
+// sets it on the context and moves i past it. Nothing when args[i] is not one.
+enum class Global { None, Taken, Usage, Failed };
+
+Global takeGlobal(const QStringList& args, qsizetype& i, Context& ctx)
+{
+    const QString& a = args[i];
+    if (a == "--json") {
+        ctx.json = true;
+    } else if (a == "--quiet") {
+        ctx.quiet = true;
+    } else if (a == "--db" || a.startsWith("--db=")) {
+        if (a == "--db" && i + 1 >= args.size()) {
+            ctx.err << "--db بدون رشته اتصال\n";
+            return Global::Usage;
+        }
+        ctx.db = a == "--db" ? args[++i] : a.mid(5);
+        if (ctx.db.startsWith('@') && !readConnectionFile(ctx))
+            return Global::Failed;
+    } else {
+        return Global::None;
+    }
+    ++i;
+    return Global::Taken;
+}
+
+int statusOf(Global g)
+{
+    return g == Global::Usage ? kExitUsage : kExitFailed;
+}
+
 } // namespace
 
 int run(const QStringList& args, QTextStream& out, QTextStream& err, bool outIsTerminal)
 {
     Context ctx{out, err, outIsTerminal, false, false, {}};
-    int i = 0;
-    for (; i < args.size(); ++i) {
+    qsizetype i = 0;
+    while (i < args.size()) {
+        const Global g = takeGlobal(args, i, ctx);
+        if (g == Global::Taken)
+            continue;
+        if (g != Global::None)
+            return statusOf(g);
         const QString& a = args[i];
-        if (a == "--json") {
-            ctx.json = true;
-        } else if (a == "--quiet") {
-            ctx.quiet = true;
-        } else if (a == "--db" || a.startsWith("--db=")) {
-            if (a == "--db" && i + 1 >= args.size()) {
-                err << "--db بدون رشته اتصال\n";
-                return kExitUsage;
-            }
-            ctx.db = a == "--db" ? args[++i] : a.mid(5);
-            if (ctx.db.startsWith('@') && !readConnectionFile(ctx))
-                return kExitFailed;
-        } else if (a == "--help" || a == "-h" || a == "help") {
+        if (a == "--help" || a == "-h" || a == "help") {
             printHelp(out);
             return kExitOk;
-        } else {
-            break;
         }
+        break;
     }
     if (i >= args.size()) {
         printHelp(err);
         return kExitUsage;
     }
     const QString name = args[i];
-    const QStringList rest = args.mid(i + 1);
+    // The global options are the same after the command's name as before it;
+    // "--" ends the options, and what follows it is the command's alone.
+    QStringList rest;
+    for (qsizetype j = i + 1; j < args.size();) {
+        if (args[j] == "--") {
+            rest += args.mid(j);
+            break;
+        }
+        const Global g = takeGlobal(args, j, ctx);
+        if (g == Global::None)
+            rest << args[j++];
+        else if (g != Global::Taken)
+            return statusOf(g);
+    }
     for (const Command& c : allCommands()) {
         if (c.name != name)
             continue;

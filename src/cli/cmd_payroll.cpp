@@ -4,6 +4,7 @@
 #include "payroll/payroll_report.h"
 #include "payroll/payroll_sheet.h"
 #include "payroll/payroll_tables.h"
+#include "reports/page_sheets.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,18 +19,28 @@ namespace {
 // The payroll sheet of a period as a workbook, CSV or JSON.
 int runPayroll(Context& ctx, const QStringList& rawArgs)
 {
-    const Arguments args(rawArgs, {"--json"}, {"--from", "--to", "--person", "--group", "--out"});
+    const Arguments args(rawArgs, {}, {"--from", "--to", "--person", "--group", "--out", "--per-page"});
     if (!args.positional().isEmpty())
         throw UsageError{};
-    const bool json = ctx.json || args.has("--json");
+    const bool json = ctx.json;
     const QString out = args.value("--out");
     if (json == !out.isEmpty())
         throw UsageError{"يکي از --out FILE.pdf، --out FILE.xlsx، --out FILE.csv يا --json را بدهيد"};
-    if (out.endsWith(".pdf", Qt::CaseInsensitive)) {
-        // The slips, one per page, from the template FishH.
+    const bool pdf = out.endsWith(".pdf", Qt::CaseInsensitive);
+    int perSheet = 1;
+    if (args.hasValue("--per-page")) {
+        bool number = false;
+        perSheet = args.value("--per-page").toInt(&number);
+        if (!number || !reports::IsFormsPerSheet(perSheet))
+            throw UsageError{"--per-page بايد 1، 2 يا 4 باشد: " + args.value("--per-page")};
+        if (!pdf)
+            throw UsageError{"--per-page فقط با --out FILE.pdf"};
+    }
+    if (pdf) {
+        // The slips from the template FishH, 1, 2 or 4 to an A4 sheet.
         db::Database database = openDatabase(ctx);
         const calc::WorkSelection selection = SelectionFromArguments(database, args);
-        WriteTemplateReport(ctx, database, payroll::SlipReportKind(), selection, {}, out);
+        WriteTemplateReport(ctx, database, payroll::SlipReportKind(), selection, {}, out, {false, perSheet});
         return kExitOk;
     }
     const bool xlsx = out.endsWith(".xlsx", Qt::CaseInsensitive);
@@ -133,10 +144,10 @@ int runPayrollTable(Context& ctx, const QStringList& rawArgs)
 void addPayrollCommands(std::vector<Command>& commands)
 {
     commands.push_back({"payroll",
-        "--from DATE --to DATE [--person ID | --group ID] (--out FILE.pdf | --out FILE.xlsx | --out FILE.csv "
-        "| "
-        "--json)",
-        "فيش حقوقي (pdf، يک فيش در هر صفحه) يا گزارش فيش حقوقي: يک سطر براي هر نفر و يک ستون براي هر عنوان",
+        "--from DATE --to DATE [--person ID | --group ID] "
+        "(--out FILE.pdf [--per-page 1|2|4] | --out FILE.xlsx | --out FILE.csv | --json)",
+        "فيش حقوقي (pdf، 1، 2 يا 4 فيش در هر برگ A4 با نشانه برش) يا گزارش فيش حقوقي: "
+        "يک سطر براي هر نفر و يک ستون براي هر عنوان",
         runPayroll});
     commands.push_back({"payroll-table",
         "(items | coefficients | person-coefficients | amounts | rates) [--person ID] [list | add "

@@ -2,6 +2,7 @@
 
 #include "core/user_error.h"
 #include "reports/attendance_sheet.h"
+#include "reports/page_sheets.h"
 #include "reports/print/report_painter.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_data.h"
@@ -98,7 +99,8 @@ const std::vector<ReportWriter>& reportWriters()
 // The reports that write a file, by name.
 int runReport(Context& ctx, const QStringList& rawArgs)
 {
-    const Arguments args(rawArgs, {}, {"--from", "--to", "--person", "--group", "--out", "--forms"});
+    const Arguments args(
+        rawArgs, {"--page-per-person"}, {"--from", "--to", "--person", "--group", "--out", "--forms"});
     const QStringList& p = args.positional();
     if (p.size() == 1 && p[0] == "list") {
         for (const reports::ReportKind& k : reports::ReportKinds())
@@ -120,7 +122,8 @@ int runReport(Context& ctx, const QStringList& rawArgs)
     db::Database database = openDatabase(ctx);
     const calc::WorkSelection selection = SelectionFromArguments(database, args);
     if (kind) {
-        WriteTemplateReport(ctx, database, *kind, selection, args.value("--forms"), args.value("--out"));
+        WriteTemplateReport(ctx, database, *kind, selection, args.value("--forms"), args.value("--out"),
+            {args.has("--page-per-person"), 1});
         return kExitOk;
     }
     found->write(database, selection, args.value("--out"));
@@ -134,20 +137,24 @@ int runReport(Context& ctx, const QStringList& rawArgs)
 // A template or built-in report laid out and written in the format the
 // file's extension names.
 void WriteTemplateReport(Context& ctx, db::Database& database, const reports::ReportKind& kind,
-    const calc::WorkSelection& selection, const QString& forms, const QString& out)
+    const calc::WorkSelection& selection, const QString& forms, const QString& out,
+    const PrintChoices& choices)
 {
     const QString ext = QFileInfo(out).suffix().toLower();
     if (!reports::ExportExtensions().contains(ext) && ext != "htm")
-        throw UsageError{"پسوند فايل خروجي بايد pdf، png، xlsx، csv، html يا txt باشد: " + out};
+        throw UsageError{"پسوند فايل خروجي بايد pdf، png، xlsx، csv، html، rtf، xml يا txt باشد: " + out};
     if ((ext == "pdf" || ext == "png") && !qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         throw UserError("خروجي pdf و png در اين اجرا ساخته نمي شود");
-    const reports::ReportTemplate report = reports::LoadReportTemplate(kind, forms);
+    const reports::ReportTemplate report
+        = reports::FitToSheetPiece(reports::LoadReportTemplate(kind, forms), choices.perSheet);
     reports::ReportData data;
     reports::LoadReportData(database, kind, selection, data);
     reports::RenderOptions options;
     options.today = reports::TodayText();
     options.now = reports::NowText();
-    reports::RenderedReport rendered = reports::RenderReport(report, data, options);
+    options.pagePerGroup = choices.pagePerPerson;
+    reports::RenderedReport rendered
+        = reports::ImposeOnSheets(reports::RenderReport(report, data, options), choices.perSheet);
     rendered.name = reports::ReportDocumentTitle(kind, selection);
     reports::ExportReport(rendered, out);
     if (!ctx.quiet) {
@@ -161,9 +168,10 @@ void addReportCommands(std::vector<Command>& commands)
 {
     commands.push_back({"totals", "--from DATE --to DATE [--person ID | --group ID]",
         "جمع کارکرد هر نفر در دوره (ساعت ها به صورت HH:MM)", runTotals});
-    commands.push_back(
-        {"report", "list | NAME --from DATE --to DATE [--person ID | --group ID] --out FILE [--forms DIR]",
-            "نوشتن گزارش در فايل (پسوند فايل: pdf، png، xlsx، csv، html، txt)", runReport});
+    commands.push_back({"report",
+        "list | NAME --from DATE --to DATE [--person ID | --group ID] --out FILE [--forms DIR] "
+        "[--page-per-person]",
+        "نوشتن گزارش در فايل (پسوند فايل: pdf، png، xlsx، csv، html، rtf، xml، txt)", runReport});
 }
 
 } // namespace qelvan::cli

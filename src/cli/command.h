@@ -74,11 +74,19 @@ calc::PersonScope ScopeFromArguments(const Arguments& args);
 // windows resolve theirs: the same checks and messages.
 calc::WorkSelection SelectionFromArguments(db::Database& db, const Arguments& args);
 
+// How a report goes onto paper: each person (the outermost group) from a
+// new page; a small form 1, 2 or 4 to an A4 sheet.
+struct PrintChoices {
+    bool pagePerPerson = false;
+    int perSheet = 1;
+};
+
 // A report template laid out over the selection and written in the format
 // the file's extension names (pdf, png, xlsx, csv, html, txt); templates come
 // from `forms`, or where the program finds them when empty.
 void WriteTemplateReport(Context& ctx, db::Database& database, const reports::ReportKind& kind,
-    const calc::WorkSelection& selection, const QString& forms, const QString& out);
+    const calc::WorkSelection& selection, const QString& forms, const QString& out,
+    const PrintChoices& choices = {});
 
 // An id typed on the command line: a positive number, else a UsageError.
 int PositiveId(const QString& text);

@@ -67,7 +67,8 @@ reports::Dataset datasetOf(const QString& name, const QList<SlipColumn<Row>>& co
 
 const reports::ReportKind& SlipReportKind()
 {
-    static const reports::ReportKind kind{"FishH", "فيش حقوقي", "FishH", false, LoadSlipReport};
+    static const reports::ReportKind kind{
+        "FishH", "فيش حقوقي", "FishH", false, LoadSlipReport, "", false, true};
     return kind;
 }
 

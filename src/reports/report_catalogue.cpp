@@ -97,6 +97,8 @@ Dataset dailyRows(db::Database& db, const QString& name, const calc::WorkSelecti
     const int personColumn = static_cast<int>(columns.indexOf("PersonID"));
     const int leftColumn = static_cast<int>(columns.indexOf("MorakhasiLeft"));
     const int mdateColumn = static_cast<int>(columns.indexOf("MDate"));
+    const int shiftColumn = static_cast<int>(columns.indexOf("ShiftName"));
+    const DayShiftNames shifts(db, selection.days);
     while (q.next()) {
         if (!selection.persons.includes(q.value(personColumn).toInt()))
             continue;
@@ -109,6 +111,11 @@ Dataset dailyRows(db::Database& db, const QString& name, const calc::WorkSelecti
                 row << (q.value(i).isNull() ? QString()
                                             : QString::fromStdString(DayNumberToJalali(
                                                 DateTimeToDayNumber(db.dateTimeValue(q.value(i))))));
+            else if (i == shiftColumn && q.value(i).toString().trimmed().isEmpty()
+                && !q.value(mdateColumn).isNull())
+                row << shifts.of(q.value(personColumn).toInt(),
+                    static_cast<int32_t>(
+                        std::floor(DateTimeToDayNumber(db.dateTimeValue(q.value(mdateColumn))))));
             else
                 row << q.value(i);
         }

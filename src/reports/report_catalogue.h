@@ -35,6 +35,7 @@ struct ReportKind {
     ReportLoader load;
     const char* caption = ""; // memRepCaption, when the report has one
     bool firstDayOnly = false; // about the period's first day: no memTD
+    bool formsPerSheet = false; // a small form: may print 2 or 4 to an A4 sheet
 };
 
 const QList<ReportKind>& ReportKinds();

@@ -1,5 +1,6 @@
 #include "reports/report_data.h"
 
+#include "calendar/date_time_value.h"
 #include "db/database.h"
 
 #include <QSqlQuery>
@@ -13,6 +14,7 @@ namespace qelvan::reports {
 namespace {
 
 // The result rows of day d have MDate in [d, d + 1).
+constexpr int kThursday = 5; // PlatformWeekday: 1 = Sunday
 constexpr const char* kInDays = "MDate >= ? AND MDate < ?";
 
 QVariantList dayBounds(db::Database& db, const calc::DayRange& days)
@@ -160,7 +162,37 @@ QList<DayListRow> LoadDayList(db::Database& db, const calc::WorkSelection& selec
     return rows;
 }
 
-QString PresenceStatusText(int dayType, double morakhasi, const QString& day)
+DayShiftNames::DayShiftNames(db::Database& db, const calc::DayRange& days)
+{
+    QSqlQuery q = db.prepare("SELECT SP.PERSONELSID, SM.DESCRIPT FROM IOSHIFPERSONEL SP INNER JOIN "
+                             "IOSHIFTMASTER SM ON SM.SHIFT_NO = SP.SHIFT_NO ORDER BY SP.PERSONELSID, "
+                             "SP.SHIFPERSONELID");
+    q.setForwardOnly(true);
+    db::Database::run(q);
+    while (q.next()) {
+        const int person = q.value(0).toInt();
+        if (!staticShift_.contains(person)) // the first assignment, as the calculation takes it
+            staticShift_.insert(person, q.value(1).toString().trimmed());
+    }
+    QSqlQuery d = db.prepare("SELECT P.PersonelsId, P.FDate, SM.DESCRIPT FROM IOShifPersonDay P INNER JOIN "
+                             "IOSHIFTMASTER SM ON SM.SHIFT_NO = P.ShiftMasterId WHERE P.FDate >= ? AND "
+                             "P.FDate <= ?");
+    d.setForwardOnly(true);
+    d.addBindValue(days.first);
+    d.addBindValue(days.last);
+    db::Database::run(d);
+    while (d.next())
+        dayShift_.insert((static_cast<qint64>(d.value(0).toInt()) << 32) + d.value(1).toInt(),
+            d.value(2).toString().trimmed());
+}
+
+QString DayShiftNames::of(int personId, int32_t day) const
+{
+    const auto it = dayShift_.find((static_cast<qint64>(personId) << 32) + day);
+    return it != dayShift_.end() ? *it : staticShift_.value(personId);
+}
+
+QString PresenceStatusText(int dayType, double morakhasi, int platformWeekday)
 {
     QString status;
     if (dayType == 0)
@@ -169,7 +201,9 @@ QString PresenceStatusText(int dayType, double morakhasi, const QString& day)
         status = "مرخصي روزانه";
     if (dayType == 1 || dayType == 3)
         status = "تعطيل رسمي";
-    if (day == "پنج شنبه")
+    // By the weekday itself: the stored name is the calendar's "پنجشنبه" while the
+    // hourly tables write "پنج شنبه", so comparing text never matched.
+    if (platformWeekday == kThursday)
         status = "کارکرددرتعطيلات شعبه";
     return status;
 }
@@ -179,7 +213,7 @@ QList<PresenceRow> LoadPresenceStatus(db::Database& db, const calc::WorkSelectio
     QString sql
         = "SELECT R.PersonID, P.PERSONELSTEL, P.PERSONELSCODEMELLI, P.PERSONELSCODE, P.PERSONELSFIRSTNAME, "
           "P.PERSONELSLASTNAMES, R.Date, R.Day, R.In1, R.Out1, R.In2, R.Out2, R.Morakhasi, R.Working, "
-          "R.DayType FROM IOFILEREPORT R INNER JOIN IOPERSONELS P ON R.PersonID = P.PERSONELSID "
+          "R.DayType, R.MDate FROM IOFILEREPORT R INNER JOIN IOPERSONELS P ON R.PersonID = P.PERSONELSID "
           "WHERE R.Date >= ? AND R.Date <= ?";
     QVariantList values{selection.days.firstText(), selection.days.lastText()};
     if (selection.scope.kind == calc::PersonScope::Kind::Person) {
@@ -211,7 +245,10 @@ QList<PresenceRow> LoadPresenceStatus(db::Database& db, const calc::WorkSelectio
         r.out2 = time(11);
         r.morakhasi = time(12);
         r.working = time(13);
-        r.status = PresenceStatusText(q.value(14).toInt(), r.morakhasi, r.day);
+        const int weekday = q.value(15).isNull()
+            ? 0
+            : PlatformWeekday(static_cast<int64_t>(std::floor(db.dateTimeValue(q.value(15)))));
+        r.status = PresenceStatusText(q.value(14).toInt(), r.morakhasi, weekday);
         rows << r;
     }
     return rows;

@@ -2,6 +2,7 @@
 
 #include "calc/work_selection.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -91,9 +92,24 @@ struct DayListRow {
 
 QList<DayListRow> LoadDayList(db::Database& db, const calc::WorkSelection& selection, DayList list);
 
+// The shift each person worked under on a day: the single-day assignment of
+// that day when there is one, else the person's first static shift; the
+// calculation stores no shift name in the result rows.
+class DayShiftNames {
+public:
+    DayShiftNames(db::Database& db, const calc::DayRange& days);
+    // Empty when the person has no shift.
+    QString of(int personId, int32_t day) const;
+
+private:
+    QHash<int, QString> staticShift_; // by person
+    QHash<qint64, QString> dayShift_; // person * 2^32 + day
+};
+
 // The status column of the presence status report, from a day's type, its
-// stored leave time and its weekday name: a later rule overrides an earlier.
-QString PresenceStatusText(int dayType, double morakhasi, const QString& day);
+// stored leave time and its weekday (the platform's number, 1 = Sunday ...
+// 7 = Saturday; 0 when unknown): a later rule overrides an earlier.
+QString PresenceStatusText(int dayType, double morakhasi, int platformWeekday);
 
 struct PresenceRow {
     int personId = 0;

@@ -436,6 +436,13 @@ private:
         openGroups_ = 0;
         if (dataset)
             setCurrent(*dataset, rows.first());
+        if (!node.headers.isEmpty()) {
+            // Headers stay with the first group header and row below them.
+            double below = bandHeight(band);
+            for (const TemplateBand* g : node.groups)
+                below += bandHeight(*g);
+            keepTogether(heightOf(node.headers) + below);
+        }
         for (const TemplateBand* h : node.headers)
             printBand(*h);
         QStringList groupValues;
@@ -463,10 +470,23 @@ private:
                 if (dataset)
                     setCurrent(*dataset, rows[i]);
             }
+            if (changed < node.groups.size()) {
+                // The closed groups are not reprinted at the top of a new page.
+                openGroups_ = changed;
+                const TemplateBand& outer = *node.groups[changed];
+                const bool newPage = (outer.startNewPage && i > 0)
+                    || (changed == 0 && options_.pagePerGroup && active_.size() == 1);
+                if (newPage && flowOnPage())
+                    breakPage();
+                else
+                    // A group header never ends a page alone: it goes with
+                    // the first row below it.
+                    keepTogether(heightOf(node.groups.mid(changed)) + bandHeight(band));
+            }
             for (int level = changed; level < node.groups.size(); ++level) {
                 resetAggregatesOf(node.groupFooter(level));
                 const TemplateBand& g = *node.groups[level];
-                if (g.startNewPage && !(level == changed && i == 0) && dataOnPage_)
+                if (level > changed && g.startNewPage && dataOnPage_)
                     breakPage();
                 printBand(g);
                 openGroups_ = level + 1;
@@ -541,6 +561,7 @@ private:
                 if (node->groups[level]->reprintOnNewPage)
                     place(*node->groups[level]);
         }
+        flowTop_ = y_;
     }
 
     void endPage()
@@ -569,6 +590,41 @@ private:
         endPage();
         startPage();
     }
+
+    // A band with its chain of children.
+    double bandHeight(const TemplateBand& band) const
+    {
+        double height = band.height;
+        const TemplateBand* b = &band;
+        for (int depth = 0; depth < 16 && !b->child.isEmpty(); ++depth) {
+            const TemplateBand* child = bandsByName_.value(b->child);
+            if (!child || child == b)
+                break;
+            height += child->height;
+            b = child;
+        }
+        return height;
+    }
+
+    double heightOf(const QList<const TemplateBand*>& bands) const
+    {
+        double height = 0;
+        for (const TemplateBand* b : bands)
+            height += bandHeight(*b);
+        return height;
+    }
+
+    // Starts a new page when `height` does not fit below, unless the page
+    // holds no data yet: a fresh page would not hold it either.
+    void keepTogether(double height)
+    {
+        if (flowOnPage() && !fixedBands_ && !stopped_ && y_ + height > bottomLimit())
+            breakPage();
+    }
+
+    // Anything printed below the bands at the top of the page: a new page
+    // started now would not be empty.
+    bool flowOnPage() const { return y_ > flowTop_ + 0.5; }
 
     void printBand(const TemplateBand& band)
     {
@@ -850,6 +906,7 @@ private:
     bool fixedBands_ = false; // placing the bands at the top or foot of a page
     int line_ = 0;
     bool dataOnPage_ = false;
+    double flowTop_ = 0; // where the flow starts below the top bands
     bool firstPageOfSection_ = true;
     bool stopped_ = false;
 };

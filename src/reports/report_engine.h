@@ -60,6 +60,9 @@ struct RenderOptions {
     // the page count reads "?" until the end); returning false stops.
     std::function<bool(int pageIndex, const RenderedPage& page)> pageDone;
     const std::atomic_bool* stop = nullptr;
+    // Every group of the outermost group header (a person in the detailed
+    // reports) starts on a new page, whatever the template says.
+    bool pagePerGroup = false;
     // Ceilings of one report: beyond them it is refused, not laid out.
     int maxPages = 20000;
     qint64 maxItems = 2'000'000; // printed objects, all pages together

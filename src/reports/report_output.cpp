@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringConverter>
+#include <QXmlStreamWriter>
 
 #include <xlsxwriter.h>
 
@@ -59,16 +60,42 @@ QString rgb(unsigned c)
     return QString("#%1").arg(c & 0xFFFFFF, 6, 16, QChar('0'));
 }
 
-void writeText(const QString& path, const QString& text, bool bom)
+void writeBytes(const QString& path, const QByteArray& bytes)
 {
     PrivateSaveFile file(path);
     if (!file.open())
         throw fail("فايل ساخته نشد: " + path, file.errorString());
+    if (file.write(bytes) != bytes.size() || !file.commit())
+        throw fail("فايل نوشته نشد: " + path, file.errorString());
+}
+
+void writeText(const QString& path, const QString& text, bool bom)
+{
     QByteArray bytes = text.toUtf8();
     if (bom)
         bytes.prepend("\xEF\xBB\xBF");
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw fail("فايل نوشته نشد: " + path, file.errorString());
+    writeBytes(path, bytes);
+}
+
+// Text in RTF: ASCII as it is (its control characters escaped), every other
+// character as \uN with "?" for readers without Unicode.
+QByteArray rtfText(const QString& text)
+{
+    QByteArray out;
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += '\\';
+            out += static_cast<char>(u);
+        } else if (u == '\n') {
+            out += "\\line ";
+        } else if (u >= 0x20 && u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u >= 0x80) {
+            out += "\\u" + QByteArray::number(static_cast<short>(u)) + '?';
+        }
+    }
+    return out;
 }
 
 void writeXlsx(const RenderedReport& report, const QString& path)
@@ -227,6 +254,76 @@ QString ReportHtml(const RenderedReport& report)
     return out + "</body></html>\n";
 }
 
+QByteArray ReportRtf(const RenderedReport& report)
+{
+    constexpr int kTableWidth = 10000; // twips
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg1256\\deff0{\\fonttbl{\\f0\\fnil\\fcharset178 Tahoma;}}"
+                     "\\viewkind4\\uc1\\rtldoc\\f0\\fs18\n";
+    const QList<QList<QStringList>> pages = linesOf(report);
+    for (int p = 0; p < pages.size(); ++p) {
+        if (p > 0)
+            out += "\\pard\\page\n";
+        for (const QStringList& line : pages[p]) {
+            if (line.isEmpty())
+                continue;
+            out += "\\trowd\\trgaph60\\rtlrow";
+            const int n = static_cast<int>(line.size());
+            for (int i = 1; i <= n; ++i)
+                out += "\\clbrdrt\\brdrs\\brdrw5\\clbrdrb\\brdrs\\brdrw5\\clbrdrl\\brdrs\\brdrw5"
+                       "\\clbrdrr\\brdrs\\brdrw5\\cellx"
+                    + QByteArray::number(kTableWidth * i / n);
+            out += '\n';
+            for (const QString& text : line)
+                out += "\\pard\\intbl\\rtlpar\\qr\\rtlch " + rtfText(text.trimmed()) + "\\cell\n";
+            out += "\\row\n";
+        }
+    }
+    return out + "}\n";
+}
+
+QByteArray ReportXml(const RenderedReport& report)
+{
+    QByteArray out;
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement("report");
+    xml.writeAttribute("name", report.name);
+    xml.writeAttribute("pages", QString::number(report.pages.size()));
+    const auto number = [](double v) { return QString::number(v, 'f', 1); };
+    for (int p = 0; p < report.pages.size(); ++p) {
+        const RenderedPage& page = report.pages[p];
+        xml.writeStartElement("page");
+        xml.writeAttribute("number", QString::number(p + 1));
+        xml.writeAttribute("width", number(page.width));
+        xml.writeAttribute("height", number(page.height));
+        int band = -1;
+        for (const PageItem& item : page.items) {
+            if (item.kind != TemplateObject::Kind::Text)
+                continue;
+            if (item.line != band) {
+                if (band >= 0)
+                    xml.writeEndElement();
+                band = item.line;
+                xml.writeStartElement("band");
+            }
+            xml.writeStartElement("text");
+            xml.writeAttribute("left", number(item.rect.left()));
+            xml.writeAttribute("top", number(item.rect.top()));
+            xml.writeAttribute("width", number(item.rect.width()));
+            xml.writeAttribute("height", number(item.rect.height()));
+            xml.writeCharacters(item.text);
+            xml.writeEndElement();
+        }
+        if (band >= 0)
+            xml.writeEndElement();
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return out;
+}
+
 void WriteReportTable(const RenderedReport& report, const QString& path)
 {
     const QString ext = QFileInfo(path).suffix().toLower();
@@ -236,6 +333,10 @@ void WriteReportTable(const RenderedReport& report, const QString& path)
         writeText(path, ReportCsv(report), true);
     else if (ext == "html" || ext == "htm")
         writeText(path, ReportHtml(report), false);
+    else if (ext == "rtf")
+        writeBytes(path, ReportRtf(report));
+    else if (ext == "xml")
+        writeBytes(path, ReportXml(report));
     else if (ext == "xlsx")
         writeXlsx(report, path);
     else

@@ -23,7 +23,13 @@ TEST(NumberToPersianWords, Integers)
         {999, "نهصد و نود و نه"},
         {1000, "يك هزار"},
         {1'000'005, "يك ميليون و پنج"},
-        {2'300'000, "دو ميليون و سي صد هزار"},
+        {300, "سيصد"},
+        {321, "سيصد و بيست و يك"},
+        {200, "دويست"},
+        {400, "چهارصد"},
+        {2'300'000, "دو ميليون و سيصد هزار"},
+        {300'000'000, "سيصد ميليون"},
+        {1'000'000'000'000, "يك هزار ميليارد"},
         {1'000'001'000, "يك ميليارد و يك هزار"},
         {999'999'999'999,
             "نهصد و نود و نه ميليارد و نهصد و نود و نه ميليون و نهصد و نود و نه هزار و نهصد و نود و نه"},
@@ -43,11 +49,26 @@ TEST(NumberToPersianWords, FloatingValuesRoundHalfToEven)
 
 TEST(NumberToPersianWords, LongDigitTexts)
 {
-    EXPECT_EQ(TDzUtil::NumberToPersianWords(std::string_view("1000000000000")), "يك هزار ميليارد و صفر");
-    EXPECT_EQ(TDzUtil::NumberToPersianWords(std::string_view("123")), "يكصد و بيست و سه");
-    EXPECT_EQ(TDzUtil::NumberToPersianWords(std::string_view("25000000000000000000")),
-        "بيست و پنج ميليارد ميليارد و صفر");
-    EXPECT_EQ(TDzUtil::NumberToPersianWords(std::string_view("-123")), "صفر");
+    struct Case {
+        const char* digits;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"123", "يكصد و بيست و سه"},
+        {"300000000", "سيصد ميليون"},
+        // Nine zeros after the billions add no "and zero".
+        {"1000000000000", "يك هزار ميليارد"},
+        {"300000000000000", "سيصد هزار ميليارد"},
+        {"25000000000000000000", "بيست و پنج ميليارد ميليارد"},
+        {"1000000000005", "يك هزار ميليارد و پنج"},
+        {"1300000300000", "يك هزار و سيصد ميليارد و سيصد هزار"},
+        // Leading zeros neither lengthen the number nor name an empty billion.
+        {"0000000000000005", "پنج"},
+        {"0000000000000000", "صفر"},
+        {"-123", "صفر"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TDzUtil::NumberToPersianWords(std::string_view(c.digits)), c.words) << c.digits;
     EXPECT_THROW(TDzUtil::NumberToPersianWords(std::string_view("12a")), UserError);
     EXPECT_THROW(TDzUtil::NumberToPersianWords(std::string_view("")), UserError);
 }

@@ -64,7 +64,7 @@ TEST(CliWords, PersianEnglishAndErrors)
     EXPECT_EQ(runCli({"words", "1000005", "--english"}).out, "one million five\n");
     EXPECT_EQ(runCli({"words", "2.5"}).out, "دو\n");
     EXPECT_EQ(runCli({"words", "-12"}).out, "صفر\n");
-    EXPECT_EQ(runCli({"words", "1000000000000"}).out, "يك هزار ميليارد و صفر\n");
+    EXPECT_EQ(runCli({"words", "1000000000000"}).out, "يك هزار ميليارد\n");
     const auto bad = runCli({"words", "12x"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err.trimmed(), "عدد اشتباه است");

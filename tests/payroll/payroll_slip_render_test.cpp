@@ -6,6 +6,7 @@
 #include "payroll_fixture.h"
 #include "reports/report_engine.h"
 #include "reports/report_output.h"
+#include "support/pdf_words.h"
 #include "support/test_database.h"
 
 #include <QDir>
@@ -86,6 +87,49 @@ TEST_P(SlipRenderTest, TheCommandLineWritesTheSlipsAsPdf)
     // 20 days of 100,000 and 9,630 minutes of 50,000 an hour.
     for (const char* expected : {"شرکت آزمون", "مريم", "2,000,000", "8,025,000", "10,025,000"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+}
+
+// Offices print two or four slips to an A4 sheet and cut them apart.
+TEST_P(SlipRenderTest, SlipsOneTwoOrFourToAnA4Sheet)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char* perPage;
+        int sheets; // three slips
+        bool landscape;
+    };
+    const Case cases[] = {{"1", 3, false}, {"2", 2, false}, {"4", 1, true}};
+    for (const Case& c : cases) {
+        const QString path = dir.filePath(QString("slips-%1.pdf").arg(c.perPage));
+        const auto r = runCli({"--db", scratch().connectionString(), "payroll", "--from", "1403/07/01",
+            "--to", "1403/07/30", "--out", path, "--per-page", c.perPage});
+        ASSERT_EQ(r.status, 0) << r.err.toStdString();
+        std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
+        ASSERT_TRUE(pdf);
+        ASSERT_EQ(pdf->numPages(), c.sheets) << c.perPage;
+        QString text;
+        for (int i = 0; i < pdf->numPages(); ++i) {
+            const QSizeF size = pdf->page(i)->pageSizeF() * 25.4 / 72; // mm
+            EXPECT_NEAR(size.width(), c.landscape ? 297 : 210, 1) << c.perPage;
+            EXPECT_NEAR(size.height(), c.landscape ? 210 : 297, 1) << c.perPage;
+            text += pdf->page(i)->text(QRectF()).normalized(QString::NormalizationForm_KC);
+        }
+        text.remove(QRegularExpression("[\\x{200e}\\x{200f}\\x{202a}-\\x{202e}]"));
+        // Every slip whole: its person and its total.
+        for (const char* expected : {"2,200,000", "220,000", "مريم", "10,025,000"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << c.perPage << " " << expected;
+        EXPECT_EQ(qelvan::testing::WordsOutsidePrintablePage(path).join("\n").toStdString(), "") << c.perPage;
+    }
+    for (const char* wrong : {"3", "0", "دو"}) {
+        const auto r = runCli({"--db", scratch().connectionString(), "payroll", "--from", "1403/07/01",
+            "--to", "1403/07/30", "--out", dir.filePath("x.pdf"), "--per-page", wrong});
+        EXPECT_EQ(r.status, 2) << wrong;
+        EXPECT_TRUE(r.err.contains("--per-page")) << r.err.toStdString();
+    }
+    EXPECT_EQ(runCli({"--db", scratch().connectionString(), "payroll", "--from", "1403/07/01", "--to",
+                         "1403/07/30", "--out", dir.filePath("x.csv"), "--per-page", "2"})
+                  .status,
+        2);
 }
 
 TEST_P(SlipRenderTest, NoSlipsIsSaidAndNoFileWritten)

@@ -38,22 +38,27 @@ TEST(DisplayRules, MinuteTotalsBalancesAndTimesOfDay)
 
 TEST(DisplayRules, PresenceStatusLaterRulesOverrideEarlierOnes)
 {
+    constexpr int saturday = 7, friday = 6, thursday = 5, unknown = 0;
     struct Case {
         int dayType;
         double leave;
-        const char* day;
+        int weekday;
         const char* status;
     };
     const Case cases[] = {
-        {0, 0, "شنبه", "کارکرد عادي"},
-        {0, 0.3, "شنبه", "مرخصي روزانه"},
-        {3, 0.3, "شنبه", "تعطيل رسمي"},
-        {1, 0, "  جمعه  ", "تعطيل رسمي"},
-        {3, 0.3, "پنج شنبه", "کارکرددرتعطيلات شعبه"},
-        {2, 0, "شنبه", ""},
+        {0, 0, saturday, "کارکرد عادي"},
+        {0, 0.3, saturday, "مرخصي روزانه"},
+        {3, 0.3, saturday, "تعطيل رسمي"},
+        {1, 0, friday, "تعطيل رسمي"},
+        {3, 0.3, thursday, "کارکرددرتعطيلات شعبه"}, // even on a holiday with leave
+        {0, 0, thursday, "کارکرددرتعطيلات شعبه"},
+        {2, 0, thursday, "کارکرددرتعطيلات شعبه"},
+        {2, 0, saturday, ""},
+        {0, 0, unknown, "کارکرد عادي"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PresenceStatusText(c.dayType, c.leave, c.day), c.status) << c.dayType << " " << c.day;
+        EXPECT_EQ(PresenceStatusText(c.dayType, c.leave, c.weekday), c.status)
+            << c.dayType << " " << c.weekday;
 }
 
 class ReportDataTest : public EngineTest {
@@ -184,14 +189,16 @@ TEST_P(ReportDataTest, PresenceStatusListsResultRowsOfThePeriodWithTheirStatus)
                           "PERSONELSLASTNAMES, GROUPSID) VALUES (%1, '0000000%1', 'نام', 'نفر %1', %2)")
                       .arg(id)
                       .arg(id == 3 ? other : mine));
-    addRows({{1, 0, 480}, {1, 1, 480}, {2, 0}, {3, 0, 470}});
+    // 1403/07/01 is a Sunday, 1403/07/05 a Thursday; the day's name is written as the
+    // calculation writes it, without the space of the hourly tables.
+    addRows({{1, 0, 480}, {1, 4, 480}, {2, 0}, {3, 0, 470}});
     db_->exec("UPDATE IOFILEREPORT SET Date = '1403/07/01', Day = 'يکشنبه', DayType = 0");
     QSqlQuery thursday(db_->sql());
     thursday.prepare(
-        "UPDATE IOFILEREPORT SET Date = '1403/07/02', Day = 'پنج شنبه', DayType = 3 WHERE MDate >= ?");
-    thursday.addBindValue(db_->dateTimeParam(DayNumberToDateTime(first_ + 1)));
+        "UPDATE IOFILEREPORT SET Date = '1403/07/05', Day = 'پنجشنبه', DayType = 3 WHERE MDate >= ?");
+    thursday.addBindValue(db_->dateTimeParam(DayNumberToDateTime(first_ + 4)));
     ASSERT_TRUE(thursday.exec());
-    const QList<PresenceRow> rows = LoadPresenceStatus(*db_, select(2, calc::PersonScope::group(mine)));
+    const QList<PresenceRow> rows = LoadPresenceStatus(*db_, select(5, calc::PersonScope::group(mine)));
     ASSERT_EQ(rows.size(), 3); // person 3 is in another group
     EXPECT_EQ(rows[0].name, "نام نفر 1");
     EXPECT_EQ(rows[0].status, "کارکرد عادي");

@@ -3,15 +3,20 @@
 #include "reports/report_catalogue.h"
 
 #include "core/user_error.h"
+#include "reports/page_sheets.h"
 #include "reports/print/report_painter.h"
 #include "reports/report_output.h"
 #include "reports/report_template.h"
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <sys/stat.h>
 
@@ -116,6 +121,159 @@ TEST(ReportLayout, AGroupThatSpansPagesIsRepeatedAtTheTop)
     ReportData data = rows({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"1", 5}, {"1", 6}});
     const QString text = render(groupedTemplate(60), data);
     EXPECT_TRUE(text.contains("-- 2/2 --\n1403/08/01 | 1403/07/01\nکارت 1\n")) << text.toStdString();
+}
+
+TEST(ReportLayout, AGroupHeaderNeverEndsAPageAlone)
+{
+    // Below the first person's total there is room for the second person's
+    // header, not for a row under it: the header goes to the next page,
+    // once, and the closed group is not repeated there.
+    ReportData data = rows({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"2", 5}, {"2", 6}});
+    EXPECT_EQ(render(groupedTemplate(60), data).toStdString(),
+        "-- 1/2 --\n"
+        "1403/08/01 | 1403/07/01\n"
+        "کارت 1\n"
+        "1 | 1 | 0:1\n"
+        "2 | 1 | 0:2\n"
+        "3 | 1 | 0:3\n"
+        "4 | 1 | 0:4\n"
+        "جمع 0:10 از 4\n"
+        "1/2 | 0:10\n"
+        "-- 2/2 --\n"
+        "1403/08/01 | 1403/07/01\n"
+        "کارت 2\n"
+        "5 | 2 | 0:5\n"
+        "6 | 2 | 0:6\n"
+        "جمع 0:11 از 2\n"
+        "کل 0:21 کمينه 0:1 بيشينه 0:6\n"
+        "2/2 | 0:11\n");
+}
+
+// Each person on pages of their own: asked for by the template's group
+// header (StartNewPage) or by the one who prints it.
+TEST(ReportLayout, EachGroupStartsANewPageWhenAsked)
+{
+    const QByteArray plain = groupedTemplate(120);
+    QByteArray perTemplate = plain;
+    perTemplate.replace("ReprintOnNewPage=\"True\"", "ReprintOnNewPage=\"True\" StartNewPage=\"True\"");
+    struct Case {
+        const char* name;
+        QByteArray xml;
+        bool pagePerGroup;
+        int pages;
+    };
+    const Case cases[] = {
+        {"run on", plain, false, 1},
+        {"template", perTemplate, false, 3},
+        {"option", plain, true, 3},
+    };
+    for (const Case& c : cases) {
+        ReportData data = rows({{"1", 1}, {"1", 2}, {"2", 3}, {"3", 4}, {"3", 5}});
+        RenderOptions options;
+        options.pagePerGroup = c.pagePerGroup;
+        const RenderedReport r = RenderReport(ReadTemplate(c.xml, "t"), data, options);
+        ASSERT_EQ(r.pages.size(), c.pages) << c.name;
+        if (c.pages == 1)
+            continue;
+        // Each page holds one person's header, rows and total, and nobody else.
+        const QStringList pages
+            = ReportText(r).split(QRegularExpression("-- \\d/3 --\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(pages.size(), 3) << c.name;
+        for (int i = 0; i < 3; ++i) {
+            const QString card = QString::number(i + 1);
+            EXPECT_EQ(pages[i].count("کارت "), 1) << c.name << " " << pages[i].toStdString();
+            EXPECT_TRUE(pages[i].contains("کارت " + card + "\n")) << c.name << " " << pages[i].toStdString();
+            EXPECT_EQ(pages[i].count(QRegularExpression("\\| " + card + " \\|")), i == 1 ? 1 : 2) << c.name;
+            EXPECT_TRUE(pages[i].contains("جمع ")) << c.name;
+        }
+    }
+}
+
+// Two slips to a portrait A4 sheet, one above the other, or four to a
+// landscape one; each inside its piece, the cut marks on the sheet.
+TEST(FormsPerSheet, PagesArePlacedInTheirPiecesWithCutMarks)
+{
+    ReportTemplate slip;
+    TemplatePage a4;
+    slip.pages << a4;
+    const TemplatePage piece = FitToSheetPiece(slip, 2).pages.first();
+    EXPECT_NEAR(piece.widthPx() / kPixelsPerMm, 210, 0.01);
+    EXPECT_NEAR(piece.heightPx() / kPixelsPerMm, 170, 0.01);
+    EXPECT_EQ(FitToSheetPiece(slip, 1).pages.first().paperHeight, 297);
+
+    RenderedReport slips;
+    for (int i = 0; i < 5; ++i) {
+        RenderedPage page;
+        page.width = piece.widthPx();
+        page.height = piece.heightPx();
+        PageItem text;
+        text.text = QString::number(i + 1);
+        text.rect = QRectF(0, 0, page.width, page.height);
+        text.font.pixelHeight = 12;
+        page.items << text;
+        slips.pages << page;
+    }
+    struct Case {
+        int perSheet;
+        int sheets;
+        double width, height; // mm
+        QList<QRectF> pieces; // mm, in the order the slips fill them
+    };
+    const Case cases[] = {
+        {1, 5, 210, 170, {QRectF(0, 0, 210, 170)}},
+        {2, 3, 210, 297, {QRectF(0, 0, 210, 148.5), QRectF(0, 148.5, 210, 148.5)}},
+        {4, 2, 297, 210,
+            {QRectF(148.5, 0, 148.5, 105), QRectF(0, 0, 148.5, 105), QRectF(148.5, 105, 148.5, 105),
+                QRectF(0, 105, 148.5, 105)}},
+    };
+    for (const Case& c : cases) {
+        const RenderedReport sheets = ImposeOnSheets(slips, c.perSheet);
+        ASSERT_EQ(sheets.pages.size(), c.sheets) << c.perSheet;
+        int slip = 0;
+        for (const RenderedPage& sheet : sheets.pages) {
+            EXPECT_NEAR(sheet.width / kPixelsPerMm, c.width, 0.01);
+            EXPECT_NEAR(sheet.height / kPixelsPerMm, c.height, 0.01);
+            int lines = 0;
+            for (const PageItem& item : sheet.items) {
+                const QRectF mm(item.rect.topLeft() / kPixelsPerMm, item.rect.size() / kPixelsPerMm);
+                if (item.kind == TemplateObject::Kind::Line) {
+                    ++lines;
+                    const QRectF sheetMm = QRectF(0, 0, c.width, c.height).adjusted(-0.01, -0.01, 0.01, 0.01);
+                    EXPECT_TRUE(sheetMm.contains(mm.topLeft()) && sheetMm.contains(mm.bottomRight()));
+                    continue;
+                }
+                ++slip;
+                EXPECT_EQ(item.text, QString::number(slip));
+                const QRectF expected = c.pieces[(slip - 1) % c.pieces.size()];
+                EXPECT_TRUE(expected.adjusted(-0.01, -0.01, 0.01, 0.01).contains(mm))
+                    << c.perSheet << " slip " << slip;
+                // Scaled down to its piece, whole, in its middle.
+                const double scale = std::min({1.0, expected.width() / 210, expected.height() / 170});
+                EXPECT_NEAR(mm.width(), 210 * scale, 0.01);
+                EXPECT_NEAR(mm.height(), 170 * scale, 0.01);
+                EXPECT_NEAR(mm.center().x(), expected.center().x(), 0.01);
+                EXPECT_NEAR(mm.center().y(), expected.center().y(), 0.01);
+                EXPECT_NEAR(item.font.pixelHeight, 12 * scale, 0.01);
+            }
+            EXPECT_EQ(lines > 0, c.perSheet > 1) << c.perSheet;
+        }
+        EXPECT_EQ(slip, 5);
+    }
+}
+
+// A total pushed onto a page of its own still leaves the next person to a
+// new page.
+TEST(ReportLayout, ANewPageAfterAGroupTotalThatMovedOn)
+{
+    QByteArray xml = groupedTemplate(60);
+    xml.replace("ReprintOnNewPage=\"True\"", "ReprintOnNewPage=\"True\" StartNewPage=\"True\"");
+    ReportData data = rows({{"1", 1}, {"1", 2}, {"1", 3}, {"1", 4}, {"1", 5}, {"1", 6}, {"2", 7}});
+    const QString text = render(xml, data);
+    const QStringList pages = text.split(QRegularExpression("-- \\d/\\d --\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3) << text.toStdString();
+    EXPECT_TRUE(pages[1].contains("جمع 0:21 از 6")) << pages[1].toStdString();
+    EXPECT_FALSE(pages[1].contains("کارت 2")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[2].contains("کارت 2\n7 | 2 | 0:7")) << pages[2].toStdString();
 }
 
 TEST(ReportLayout, NoRowsPrintsTheHeadersAndTheSummaryOnly)
@@ -260,6 +418,56 @@ TEST(ReportOutputs, CsvHtmlAndXlsx)
 
 // Texts that a spreadsheet would run reach the CSV as text; a line end in a
 // cell stays inside its row.
+// Rich text and XML keep every text: Persian as Unicode escapes in the RTF,
+// each object with its place in the XML.
+TEST(ReportOutputs, RichTextAndXml)
+{
+    Dataset d("Rows", {"Card", "Minutes"});
+    d.addRow({"سيصد {x}", 1});
+    d.addRow({"b\\c", 2});
+    ReportData data;
+    data.add(std::move(d));
+    const QByteArray xml = R"(<TfrxReport><TfrxReportPage Name="P">
+    <TfrxMasterData Name="M" Top="10" Height="20" DataSetName="Rows">
+      <TfrxMemoView Name="A" Left="100" Top="0" Width="90" Height="20" Text="[Rows.&#34;Card&#34;]"/>
+      <TfrxMemoView Name="B" Left="0" Top="0" Width="90" Height="20" Text="&#60;[Rows.&#34;Minutes&#34;]&#62;"/>
+    </TfrxMasterData></TfrxReportPage></TfrxReport>)";
+    const RenderedReport r = RenderReport(ReadTemplate(xml, "t"), data);
+
+    const QByteArray rtf = ReportRtf(r);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.endsWith("}\n"));
+    // س is U+0633: 1587; the braces and the backslash of the data escaped.
+    EXPECT_TRUE(rtf.contains("\\u1587?")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(" \\{x\\}\\cell")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("b\\\\c\\cell")) << rtf.toStdString();
+    EXPECT_EQ(rtf.count("\\row"), 2);
+
+    QXmlStreamReader reader(ReportXml(r));
+    QStringList texts;
+    int pages = 0;
+    while (!reader.atEnd()) {
+        if (reader.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (reader.name() == QLatin1String("page"))
+            ++pages;
+        if (reader.name() == QLatin1String("text")) {
+            EXPECT_FALSE(reader.attributes().value("left").isEmpty());
+            texts << reader.readElementText();
+        }
+    }
+    EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(texts, (QStringList{"سيصد {x}", "<1>", "b\\c", "<2>"}));
+
+    QTemporaryDir dir;
+    for (const char* name : {"r.rtf", "r.xml"}) {
+        const QString path = dir.filePath(name);
+        WriteReportTable(r, path);
+        EXPECT_TRUE(QFile::exists(path)) << name;
+    }
+}
+
 TEST(ReportOutputs, CsvCellsAreNeverFormulasAndLineEndsStayInTheirRow)
 {
     Dataset d("Rows", {"Card", "Minutes"});

@@ -6,6 +6,7 @@
 #include "core/user_error.h"
 #include "db/database.h"
 #include "leave_fixture.h"
+#include "support/pdf_words.h"
 #include "support/test_database.h"
 
 #include <QDir>
@@ -13,6 +14,8 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 #include <poppler-qt6.h>
 
@@ -124,10 +127,21 @@ protected:
                 q.addBindValue(v);
             db::Database::run(q);
         }
+        // Static shifts of persons 1 and 2, and person 1's single-day shift on the
+        // second day; person 3 has none.
+        db_->exec("INSERT INTO IOSHIFTMASTER (SHIFT_NO, DESCRIPT) VALUES (1, 'اداري')");
+        db_->exec("INSERT INTO IOSHIFTMASTER (SHIFT_NO, DESCRIPT) VALUES (2, 'عصر')");
+        db_->exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID) VALUES (1, 1)");
+        db_->exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID) VALUES (2, 2)");
+        db_->exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID) VALUES (1, 2)"); // a later one
+        QSqlQuery day = db_->prepare(
+            "INSERT INTO IOShifPersonDay (PersonelsId, FDate, ShiftMasterId) VALUES (1, ?, 2)");
+        day.addBindValue(first_ + 1);
+        db::Database::run(day);
         AddLeaveFixture(*db_);
     }
 
-    RenderedReport render(const ReportKind& kind, int days = 3)
+    RenderedReport render(const ReportKind& kind, int days = 3, bool pagePerPerson = false)
     {
         const calc::WorkSelection selection
             = calc::ResolveSelection(*db_, {first_, first_ + days - 1}, calc::PersonScope::everyone());
@@ -137,6 +151,7 @@ protected:
         RenderOptions options;
         options.today = "1403/08/01";
         options.now = "10:00";
+        options.pagePerGroup = pagePerPerson;
         return RenderReport(LoadReportTemplate(kind), data, options);
     }
 
@@ -168,6 +183,88 @@ TEST_P(ReportGoldenTest, EveryReportRendersAsKeptInTheGoldenFiles)
         expectGolden(QString(kind.name) + ".txt", ReportText(r));
     }
     expectGolden("IOSUMPersonKarkard.csv", ReportCsv(render(*FindReportKind("IOSUMPersonKarkard"))));
+}
+
+// Words of a report's PDF that do not lie across inside one of the text
+// objects of their page: text cut off by its cell, or running into the next.
+QStringList WordsOutsideTheirObjects(const RenderedReport& report, const QString& path)
+{
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
+    if (!pdf)
+        return {"unreadable"};
+    constexpr double kPointsPerPixel = 72.0 / 96;
+    QStringList outside;
+    for (int i = 0; i < pdf->numPages() && i < report.pages.size(); ++i) {
+        QList<QRectF> boxes;
+        for (const PageItem& item : report.pages[i].items)
+            if (item.kind == TemplateObject::Kind::Text && !item.text.isEmpty())
+                boxes << QRectF(item.rect.topLeft() * kPointsPerPixel, item.rect.size() * kPointsPerPixel);
+        for (const std::unique_ptr<Poppler::TextBox>& word : pdf->page(i)->textList()) {
+            const QRectF w = word->boundingBox();
+            const bool inside = std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& b) {
+                // A word's box spans its font's whole line height: its middle
+                // is to stay a quarter of that inside, or the line is cut.
+                const double margin = w.height() / 4;
+                return w.left() >= b.left() - 0.5 && w.right() <= b.right() + 0.5
+                    && w.center().y() >= b.top() + margin && w.center().y() <= b.bottom() - margin;
+            });
+            if (!inside)
+                outside << QString("%1 page %2: %3").arg(report.name).arg(i + 1).arg(word->text());
+        }
+    }
+    return outside;
+}
+
+// Every built-in report and default template as a PDF: each word on the
+// printable page and inside its own cell.
+TEST_P(ReportGoldenTest, EveryReportFitsItsPaper)
+{
+    QTemporaryDir dir;
+    for (const ReportKind& kind : ReportKinds()) {
+        const RenderedReport r = render(kind);
+        const QString path = dir.filePath(QString(kind.name) + ".pdf");
+        WriteReportPdf(r, path);
+        EXPECT_EQ(testing::WordsOutsidePrintablePage(path).join("\n").toStdString(), "") << kind.name;
+        EXPECT_EQ(WordsOutsideTheirObjects(r, path).join("\n").toStdString(), "") << kind.name;
+    }
+}
+
+TEST_P(ReportGoldenTest, ThePresenceStatusIsOnLandscapeA4WithItsFourteenColumns)
+{
+    const RenderedReport r = render(*FindReportKind("presence-status"));
+    ASSERT_FALSE(r.pages.isEmpty());
+    const RenderedPage& page = r.pages.first();
+    EXPECT_NEAR(page.width / kPixelsPerMm, 297, 0.5);
+    EXPECT_NEAR(page.height / kPixelsPerMm, 210, 0.5);
+    const QStringList captions = {"رديف", "کد شعبه", "کد ملي", "شماره پرسنلي", "نام و نام خانوادگي", "تاريخ",
+        "روز هفته", "ورود صبح", "خروج صبح", "ورود عصر", "خروج عصر", "مرخصي ساعتي", "وضعيت", "ساعت حضور"};
+    const QString text = ReportText(r);
+    EXPECT_TRUE(text.contains(captions.join(" | "))) << text.toStdString();
+}
+
+// Persons kept whole: with a page per person nobody shares a page, and no
+// person's header row is the last thing on a page.
+TEST_P(ReportGoldenTest, TheDetailReportKeepsEachPersonTogether)
+{
+    const RenderedReport r = render(*FindReportKind("IOPersonKarkard"), 3, true);
+    ASSERT_EQ(r.pages.size(), 3);
+    const QString text = ReportText(r);
+    const QStringList pages = text.split(QRegularExpression("-- \\d/3 --\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(pages.size(), 3);
+    const char* cards[] = {"00000001", "00000002", "00000003"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(pages[i].count("شماره پرسنلي:"), 1) << pages[i].toStdString();
+        EXPECT_TRUE(pages[i].contains(cards[i])) << pages[i].toStdString();
+        EXPECT_TRUE(pages[i].contains("خالص اضافه کار:")) << pages[i].toStdString();
+    }
+    // The shift column: the day's own shift, else the first static one.
+    EXPECT_TRUE(pages[0].contains(
+        "1403/07/01 | يكشنبه | 08:00 | 16:30 |  |  |  |  | 07:30 | 01:00 |  |  |  |  |  |  | اداري"))
+        << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("| عصر |")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains("| عصر |")) << pages[1].toStdString();
+    EXPECT_FALSE(pages[2].contains("اداري") || pages[2].contains("عصر"));
+    EXPECT_TRUE(pages[0].contains("| شيفت | ويرايش")) << pages[0].toStdString();
 }
 
 TEST_P(ReportGoldenTest, SingleDayListsReadTheFromDateOnly)

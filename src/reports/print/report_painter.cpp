@@ -199,7 +199,7 @@ void WriteReportPng(const RenderedReport& report, const QString& path, double sc
 
 QStringList ExportExtensions()
 {
-    return {"pdf", "png", "xlsx", "csv", "html", "txt"};
+    return {"pdf", "png", "xlsx", "csv", "html", "rtf", "xml", "txt"};
 }
 
 void ExportReport(const RenderedReport& report, const QString& path)
@@ -212,7 +212,7 @@ void ExportReport(const RenderedReport& report, const QString& path)
     else if (ExportExtensions().contains(ext) || ext == "htm")
         WriteReportTable(report, path);
     else
-        throw fail("نوع فايل خروجي شناخته نشد (pdf، png، xlsx، csv، html يا txt): " + path);
+        throw fail("نوع فايل خروجي شناخته نشد (pdf، png، xlsx، csv، html، rtf، xml يا txt): " + path);
 }
 
 } // namespace qelvan::reports

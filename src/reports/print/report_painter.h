@@ -22,7 +22,8 @@ void WriteReportPdf(const RenderedReport& report, const QString& path);
 // The first page to `path`, each further page beside it as name-2.png, ….
 void WriteReportPng(const RenderedReport& report, const QString& path, double scale = 2);
 
-// The output the file's extension names: pdf, png, xlsx, csv, html, txt.
+// The output the file's extension names: pdf, png, xlsx, csv, html, rtf, xml,
+// txt.
 // Throws UserError.
 void ExportReport(const RenderedReport& report, const QString& path);
 // The extensions ExportReport writes.

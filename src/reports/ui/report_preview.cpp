@@ -2,10 +2,15 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "reports/page_sheets.h"
 #include "reports/print/report_painter.h"
+#include "reports/ui/mail_handoff.h"
 #include "shell/background_job.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -19,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +48,10 @@ QToolButton* tool(const QString& text, const QString& name, QWidget* parent)
 ReportPreview::ReportPreview(const db::Endpoint& endpoint, const ReportKind& kind, ReportTemplate report,
     const calc::WorkSelection& selection, QWidget* parent)
     : QWidget(parent)
+    , endpoint_(endpoint)
+    , kind_(kind)
+    , template_(std::move(report))
+    , selection_(selection)
 {
     setObjectName("ReportPreview");
     setWindowTitle(QString("پيش نمايش: ") + kind.title);
@@ -63,13 +73,26 @@ ReportPreview::ReportPreview(const db::Endpoint& endpoint, const ReportKind& kin
     zoomBox_->setCurrentIndex(3);
     print_ = tool("چاپ", "BtnPrint", this);
     export_ = tool("ذخيره به صورت…", "BtnExport", this);
+    mail_ = tool("ارسال با ايميل", "BtnMail", this);
+    const MailHandOff handOff = FindMailHandOff();
+    mail_->setToolTip(handOff.available() ? "گزارش به صورت PDF پيوست نامه اي در برنامه ايميل شما مي شود"
+                                          : handOff.unavailable);
+    pagePerPerson_ = new QCheckBox("هر نفر در صفحه جدا", this);
+    pagePerPerson_->setObjectName("ChkPagePerPerson");
+    pagePerPerson_->setToolTip("هر گروه (هر نفر) از صفحه اي تازه شروع مي شود");
+    perSheet_ = new QComboBox(this);
+    perSheet_->setObjectName("FormsPerSheet");
+    for (int n : {1, 2, 4})
+        perSheet_->addItem(QString("%1 فيش در هر برگ A4").arg(n), n);
+    perSheet_->setVisible(kind.formsPerSheet);
+    pagePerPerson_->setVisible(!kind.formsPerSheet);
     progress_ = new QProgressBar(this);
     progress_->setRange(0, 0);
     progress_->setMaximumWidth(160);
     stop_ = new QPushButton("توقف", this);
     stop_->setObjectName("BtnStop");
-    for (QWidget* w :
-        std::initializer_list<QWidget*>{first, previous, position_, next, last, zoomBox_, print_, export_})
+    for (QWidget* w : std::initializer_list<QWidget*>{first, previous, position_, next, last, zoomBox_,
+             print_, export_, mail_, pagePerPerson_, perSheet_})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(progress_);
@@ -95,13 +118,30 @@ ReportPreview::ReportPreview(const db::Endpoint& endpoint, const ReportKind& kin
         [this] { setZoom(zoomBox_->currentData().toDouble()); });
     connect(print_, &QToolButton::clicked, this, &ReportPreview::print);
     connect(export_, &QToolButton::clicked, this, &ReportPreview::chooseExport);
+    connect(mail_, &QToolButton::clicked, this, &ReportPreview::sendByMail);
+    connect(pagePerPerson_, &QCheckBox::toggled, this, &ReportPreview::render);
+    connect(perSheet_, &QComboBox::currentIndexChanged, this, &ReportPreview::render);
+    render();
+}
 
+void ReportPreview::render()
+{
+    // A layout still running is stopped and its pages dropped.
+    job_.reset();
+    ++generation_;
+    report_ = RenderedReport{};
+    report_.name = title_;
+    current_ = -1;
     busy_ = true;
+    page_->clear();
     refresh();
     QPointer<ReportPreview> self(this);
-    const ReportKind k = kind;
-    job_ = std::make_unique<shell::BackgroundJob>(endpoint,
-        [self, k, report = std::move(report), selection](
+    const int generation = generation_;
+    const int perSheet = formsPerSheet();
+    const bool perPerson = pagePerPerson();
+    job_ = std::make_unique<shell::BackgroundJob>(endpoint_,
+        [self, generation, perSheet, perPerson, k = kind_, report = FitToSheetPiece(template_, perSheet),
+            selection = selection_](
             db::Database& db, const std::atomic<bool>& stop, const shell::BackgroundJob::Progress&) {
             ReportData data;
             LoadReportData(db, k, selection, data);
@@ -109,19 +149,23 @@ ReportPreview::ReportPreview(const db::Endpoint& endpoint, const ReportKind& kin
             options.today = TodayText();
             options.now = NowText();
             options.stop = &stop;
-            options.pageDone = [self](int index, const RenderedPage& page) {
-                QMetaObject::invokeMethod(
-                    self.data(),
-                    [self, index, page] {
-                        if (self)
-                            self->addPage(index, page);
-                    },
-                    Qt::QueuedConnection);
-                return true;
-            };
-            auto rendered = std::make_shared<RenderedReport>(RenderReport(report, data, options));
-            return std::function<void()>([self, rendered] {
-                if (self)
+            options.pagePerGroup = perPerson;
+            // Pieces of a sheet show when the sheet is whole: at the end.
+            if (perSheet <= 1)
+                options.pageDone = [self, generation](int index, const RenderedPage& page) {
+                    QMetaObject::invokeMethod(
+                        self.data(),
+                        [self, generation, index, page] {
+                            if (self && self->generation_ == generation)
+                                self->addPage(index, page);
+                        },
+                        Qt::QueuedConnection);
+                    return true;
+                };
+            auto rendered = std::make_shared<RenderedReport>(
+                ImposeOnSheets(RenderReport(report, data, options), perSheet));
+            return std::function<void()>([self, generation, rendered] {
+                if (self && self->generation_ == generation)
                     self->done(std::move(*rendered));
             });
         });
@@ -135,6 +179,26 @@ ReportPreview::ReportPreview(const db::Endpoint& endpoint, const ReportKind& kin
     });
     connect(stop_, &QPushButton::clicked, job_.get(), &shell::BackgroundJob::requestStop);
     job_->start();
+}
+
+bool ReportPreview::pagePerPerson() const
+{
+    return pagePerPerson_->isChecked();
+}
+
+void ReportPreview::setPagePerPerson(bool on)
+{
+    pagePerPerson_->setChecked(on);
+}
+
+int ReportPreview::formsPerSheet() const
+{
+    return perSheet_->currentData().toInt();
+}
+
+void ReportPreview::setFormsPerSheet(int perSheet)
+{
+    perSheet_->setCurrentIndex(std::max(0, perSheet_->findData(perSheet)));
 }
 
 ReportPreview::~ReportPreview()
@@ -197,6 +261,7 @@ void ReportPreview::refresh()
     stop_->setVisible(busy_);
     print_->setEnabled(!busy_ && pageCount() > 0);
     export_->setEnabled(!busy_ && pageCount() > 0);
+    mail_->setEnabled(!busy_ && pageCount() > 0 && FindMailHandOff().available());
 }
 
 void ReportPreview::print()
@@ -242,8 +307,8 @@ bool ReportPreview::exportTo(const QString& path)
 
 void ReportPreview::chooseExport()
 {
-    const QStringList filters
-        = {"PDF (*.pdf)", "PNG (*.png)", "Excel (*.xlsx)", "CSV (*.csv)", "HTML (*.html)", "متن (*.txt)"};
+    const QStringList filters = {"PDF (*.pdf)", "PNG (*.png)", "Excel (*.xlsx)", "CSV (*.csv)",
+        "HTML (*.html)", "متن غني (*.rtf)", "XML (*.xml)", "متن (*.txt)"};
     QString filter = filters.first();
     QString path
         = QFileDialog::getSaveFileName(this, "ذخيره گزارش", report_.name, filters.join(";;"), &filter);
@@ -253,6 +318,33 @@ void ReportPreview::chooseExport()
     if (!ExportExtensions().contains(QFileInfo(path).suffix().toLower()))
         path += "." + ext;
     exportTo(path);
+}
+
+} // namespace qelvan::reports::ui
+
+namespace qelvan::reports::ui {
+
+bool ReportPreview::sendByMail()
+{
+    const MailHandOff handOff = FindMailHandOff();
+    if (!handOff.available() || busy_ || pageCount() == 0)
+        return false; // the command is off, and its tip says why
+    // The mail program may read the attachment only when the message is
+    // sent: the file stays until the program ends, readable by its owner.
+    static QTemporaryDir folder(QDir(QDir::tempPath()).filePath("qelvan-mail-XXXXXX"));
+    QString error;
+    if (!folder.isValid()) {
+        error = "پوشه موقت ساخته نشد: " + folder.errorString();
+    } else {
+        const QString path = folder.filePath(
+            QString("%1-%2.pdf").arg(report_.name, QDateTime::currentDateTime().toString("HHmmss")));
+        if (!exportTo(path))
+            return false;
+        if (HandToMail(handOff, windowTitle(), path, &error))
+            return true;
+    }
+    QMessageBox::warning(this, windowTitle(), error);
+    return false;
 }
 
 } // namespace qelvan::reports::ui

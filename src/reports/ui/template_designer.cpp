@@ -157,6 +157,13 @@ private:
     bool resizing_ = false;
 };
 
+TemplateDesigner::~TemplateDesigner()
+{
+    // The scene is freed after this object: its items leaving must not call
+    // back into a designer that is gone.
+    scene_->disconnect(this);
+}
+
 TemplateDesigner::TemplateDesigner(
     QString path, ReportTemplate report, std::function<void(const ReportTemplate&)> preview, QWidget* parent)
     : QDialog(parent)
