@@ -379,12 +379,6 @@ void TemplateDesigner::objectMoved(int band, int object, const QRectF& rect)
         Qt::QueuedConnection);
 }
 
-TemplateDesigner::~TemplateDesigner()
-{
-    // The scene drops its selection as it goes, after this window's part is gone.
-    disconnect(scene_, nullptr, this, nullptr);
-}
-
 void TemplateDesigner::select(int band, int object)
 {
     band_ = band;
