@@ -90,6 +90,9 @@ Dataset dailyRows(db::Database& db, const QString& name, const calc::WorkSelecti
     const QString persons = selection.persons.condition("PersonID", values);
     if (!persons.isEmpty())
         where += " AND " + persons;
+    // Read before the rows: on PostgreSQL a forward-only query ends when
+    // another one runs on its connection.
+    const DayShiftNames shifts(db, selection.days);
     QSqlQuery q = db.prepare(
         "SELECT " + columns.join(", ") + " FROM IOFILEREPORT WHERE " + where + " ORDER BY CardNo, MDate");
     q.setForwardOnly(true);
@@ -98,7 +101,6 @@ Dataset dailyRows(db::Database& db, const QString& name, const calc::WorkSelecti
     const int leftColumn = static_cast<int>(columns.indexOf("MorakhasiLeft"));
     const int mdateColumn = static_cast<int>(columns.indexOf("MDate"));
     const int shiftColumn = static_cast<int>(columns.indexOf("ShiftName"));
-    const DayShiftNames shifts(db, selection.days);
     while (q.next()) {
         if (!selection.persons.includes(q.value(personColumn).toInt()))
             continue;
