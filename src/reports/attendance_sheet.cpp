@@ -95,6 +95,8 @@ int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection,
             lines << line;
             ++rows;
         }
+        if (rows == 0)
+            throw UserError(kNoCalculatedDaysMessage);
         WriteWorkbookRows(lines, path);
         return rows;
     }
@@ -133,6 +135,9 @@ int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection,
             text.clear();
         }
     }
+    // An empty sheet would pass for a month without work.
+    if (rows == 0)
+        throw UserError(kNoCalculatedDaysMessage);
     file.write(EncodeCp1256(text));
     if (!file.commit())
         throw UserError("فايل نوشته نشد: " + path.toStdString(), file.errorString().toStdString());

@@ -11,6 +11,8 @@ class Database;
 namespace qelvan::reports {
 
 inline constexpr const char* kSheetWrittenMessage = "عمليات به پايان رسيد";
+inline constexpr const char* kNoCalculatedDaysMessage
+    = "در بازه و افراد انتخاب شده روز محاسبه شده اي نيست؛ ابتدا محاسبه کارکرد را اجرا کنيد";
 
 // The day rows of the selection as a tab-separated sheet for spreadsheet
 // programs, in the Windows Arabic code page with CR LF line ends: per person
@@ -20,7 +22,8 @@ inline constexpr const char* kSheetWrittenMessage = "عمليات به پايا�
 // owner's alone. A name ending in .xlsx gets the same rows as a workbook.
 // The file appears whole or not at all: it is written beside the target and
 // renamed over it when complete. Returns the number of day rows; throws
-// UserError.
+// UserError, and with kNoCalculatedDaysMessage when no day is calculated
+// (no file is written then).
 int WriteAttendanceSheet(db::Database& db, const calc::WorkSelection& selection, const QString& path);
 
 } // namespace qelvan::reports

@@ -585,11 +585,28 @@ private slots:
     {
         MainWindow w(endpoint(), everyRight());
         w.quietMessages = true;
+        QTemporaryDir dir;
+        auto* persons = w.findChild<QComboBox*>("cxLookupComboBoxPerson");
+        w.findChild<QRadioButton*>("rbtnThisPerson")->setChecked(true);
+
+        // "خروجي اکسل" over days not calculated: said so, and no file.
+        w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/09/01");
+        w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/09/03");
+        persons->setCurrentIndex(0);
+        testing::SeenFileDialog asked;
+        testing::AnswerNextFileDialog(asked, dir.filePath("none.xlsx"));
+        QVERIFY(w.runCommand("Report_attendance-tsv"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w.busy(), 60000);
+        QCOMPARE(w.shownMessages.last(), QString(reports::kNoCalculatedDaysMessage));
+        QVERIFY(!QFile::exists(dir.filePath("none.xlsx")));
+
+        // A person whose days are calculated.
         w.findChild<JalaliDateEdit*>("txtFromDate")->setMaskedText("1403/07/01");
         w.findChild<JalaliDateEdit*>("txtToDate")->setMaskedText("1403/07/03");
-        w.findChild<QRadioButton*>("rbtnThisPerson")->setChecked(true);
-        w.findChild<QComboBox*>("cxLookupComboBoxPerson")->setCurrentIndex(0);
-        QTemporaryDir dir;
+        QCOMPARE(cliMessage({"calc", "--from", "1403/07/01", "--to", "1403/07/03", "--quiet"}), QString());
+        persons->setCurrentIndex(
+            persons->findData(scalar("SELECT MIN(PersonID) FROM IOFILEREPORT WHERE Date = '1403/07/02'")));
+        QVERIFY(persons->currentIndex() >= 0);
 
         // "خروجي اکسل": a workbook for .xlsx, the tab-separated text for .xls.
         const struct {

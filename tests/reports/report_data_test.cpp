@@ -230,6 +230,19 @@ TEST_P(ReportDataTest, TheSpreadsheetSheetHasABlockPerPersonInTheArabicCodePage)
     QDir(dir.path()).mkdir("taken.xls");
     EXPECT_THROW(WriteAttendanceSheet(*db_, select(2), dir.filePath("taken.xls")), UserError);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sheet.xls"});
+
+    // No calculated day in the selection: said so, in either format, and no file.
+    for (const char* name : {"none.xls", "none.xlsx"}) {
+        try {
+            WriteAttendanceSheet(*db_,
+                calc::ResolveSelection(*db_, {first_ + 20, first_ + 21}, calc::PersonScope::everyone()),
+                dir.filePath(name));
+            ADD_FAILURE() << name;
+        } catch (const UserError& e) {
+            EXPECT_EQ(e.message(), kNoCalculatedDaysMessage);
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"sheet.xls"});
 }
 
 // A name or leave title a spreadsheet would run reaches the sheet as text,

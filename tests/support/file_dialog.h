@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace qelvan::testing {
 
@@ -54,7 +58,21 @@ inline void AnswerNextFileDialog(SeenFileDialog& seen, const QString& choose)
             dialog->reject();
             return;
         }
-        dialog->selectFile(choose);
+        // As a clerk would: the file type first, then the name.
+        const QString name = QFileInfo(choose).fileName();
+        const QStringList filters = dialog->nameFilters();
+        const auto fits = [&name](const QString& filter) {
+            const QString patterns = filter.section('(', -1).section(')', 0, 0);
+            return QDir::match(patterns.split(' ', Qt::SkipEmptyParts), name);
+        };
+        dialog->setDirectory(QFileInfo(choose).absolutePath());
+        if (const auto f = std::find_if(filters.begin(), filters.end(), fits); f != filters.end())
+            dialog->selectNameFilter(*f);
+        // Typed, not selected: a chosen file would wait for the folder to load.
+        if (auto* box = dialog->findChild<QLineEdit*>("fileNameEdit"))
+            box->setText(name);
+        else
+            dialog->selectFile(choose);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     poll->start(10);
