@@ -6,6 +6,8 @@
 #include "calendar/jalali_day_number.h"
 #include "core/file_names.h"
 #include "core/user_error.h"
+#include "db/database.h"
+#include "desktop/first_start_guide.h"
 #include "desktop/login_dialog.h"
 #include "desktop/main_window.h"
 #include "desktop/small_windows.h"
@@ -19,6 +21,7 @@
 #include "forms/month_view_dialog.h"
 #include "forms/selection_widgets.h"
 #include "masterdata/shifts.h"
+#include "masterdata/ui/calendar_windows.h"
 #include "masterdata/ui/leave_windows.h"
 #include "masterdata/ui/personnel_window.h"
 #include "masterdata/ui/shift_windows.h"
@@ -43,6 +46,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QWizard>
 #include <QFile>
 #include <QFileDialog>
 #include <QMdiArea>
@@ -160,6 +168,50 @@ bool SaveTerminalScreenshots(MainWindow& window, const QDir& dir)
 
 } // namespace
 
+namespace {
+
+// A fresh office: the login's hint, every page of the guide, and the month
+// views of the calendar it makes, Nowruz and a month of lunar holidays.
+bool saveFirstStart(const QDir& dir)
+{
+    bool ok = true;
+    QTemporaryDir fresh;
+    const QString connection = "Provider=SQLite;Data Source=" + fresh.filePath("IODB.sqlite");
+    LoginDialog login(connection, nullptr);
+    ok &= save(&login, dir, "login-first-start");
+    login.hide();
+
+    db::Database db = db::Database::open(connection);
+    FirstStartGuide guide(db, true);
+    guide.findChild<QLineEdit*>("edtOrganisation")->setText("شرکت نمونه");
+    guide.findChild<QLineEdit*>("edtAdminPassword")->setText("Secret-1");
+    guide.findChild<QLineEdit*>("edtAdminRepeat")->setText("Secret-1");
+    guide.findChild<QSpinBox*>("spnYear")->setValue(1404);
+    const char* names[] = {"guide-organisation", "guide-administrator", "guide-day-length", "guide-week",
+        "guide-calendar", "guide-shift", "guide-sample"};
+    guide.show();
+    for (const char* name : names) {
+        ok &= save(&guide, dir, name);
+        guide.next();
+    }
+    guide.button(QWizard::FinishButton)->click();
+
+    const int calendar = [&db] {
+        QSqlQuery q = db.prepare("SELECT MAX(CALENDERMASTERID) FROM IOCALENDERMASTER");
+        db::Database::run(q);
+        return q.next() ? q.value(0).toInt() : 0;
+    }();
+    masterdata::ui::CalendarMonthView view(db, calendar, 1404);
+    for (const auto& [month, name] : {std::pair{1, "calendar-nowruz"}, std::pair{4, "calendar-lunar-holidays"}}) {
+        view.months()->setCurrentIndex(month - 1);
+        ok &= save(&view, dir, name);
+    }
+    view.hide();
+    return ok;
+}
+
+} // namespace
+
 int SaveScreenshots(MainWindow& window, const QString& folder)
 {
     QDir dir(folder);
@@ -171,6 +223,7 @@ int SaveScreenshots(MainWindow& window, const QString& folder)
     LoginDialog login(QString(), nullptr);
     ok &= save(&login, dir, "login");
     login.hide();
+    ok &= saveFirstStart(dir);
     DbSettingsDialog settings(
         "Provider=PostgreSQL;Data Source=db.example,5432;Initial Catalog=IODB;User ID=clerk;Password=");
     ok &= save(&settings, dir, "database-settings");

@@ -2,7 +2,9 @@
 
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
+#include "db/database.h"
 #include "masterdata/calendars.h"
+#include "masterdata/official_holidays.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -15,6 +17,13 @@ namespace {
 void printJson(Context& ctx, const QJsonArray& rows)
 {
     ctx.out << QJsonDocument(rows).toJson(QJsonDocument::Compact) << '\n';
+}
+
+QString holidaysText(const masterdata::MarkedHolidays& marked)
+{
+    return QString("تعطيلات رسمي: %1، تعطيلات قمري تخميني (براي تاييد در نماي ماه): %2")
+        .arg(marked.solar)
+        .arg(marked.estimated);
 }
 
 int listCalendars(Context& ctx, db::Database& database)
@@ -60,7 +69,7 @@ int wholeNumber(const Arguments& args, const QString& option)
 // Work calendars: the same service and generation the calendar window uses.
 int runCalendar(Context& ctx, const QStringList& rawArgs)
 {
-    const Arguments args(rawArgs, {"--yes", "--same-weekday"},
+    const Arguments args(rawArgs, {"--yes", "--same-weekday", "--holidays"},
         {"--year", "--name", "--first-day", "--month", "--date", "--kind", "--every"});
     const QStringList& p = args.positional();
     const QString action = p.isEmpty() ? "list" : p[0];
@@ -73,7 +82,20 @@ int runCalendar(Context& ctx, const QStringList& rawArgs)
             throw UsageError{"سال تقويم را با --year بدهيد"};
         services::Record r{{"CALENDERMASTERYEAR", args.value("--year")},
             {"CALENDERMASTERNAME", args.value("--name")}, {"FIRSTDAY", args.value("--first-day")}};
-        ctx.out << service.save(r, true).toInt() << '\n';
+        db::Transaction tx(database);
+        const int id = service.save(r, true).toInt();
+        const auto marked = args.has("--holidays") ? std::optional(masterdata::MarkOfficialHolidays(database, id))
+                                                   : std::nullopt;
+        tx.commit();
+        ctx.out << id << '\n';
+        if (marked && !ctx.quiet)
+            ctx.out << holidaysText(*marked) << '\n';
+        return kExitOk;
+    }
+    if (action == "holidays" && p.size() == 2) {
+        const auto marked = masterdata::MarkOfficialHolidays(database, PositiveId(p[1]));
+        if (!ctx.quiet)
+            ctx.out << holidaysText(marked) << '\n';
         return kExitOk;
     }
     if (action == "update" && p.size() == 2) {
@@ -183,10 +205,10 @@ int runDayKind(Context& ctx, const QStringList& rawArgs)
 void addCalendarCommands(std::vector<Command>& commands)
 {
     commands.push_back({"calendar",
-        "[list | add --year YYYY [--name TEXT] [--first-day 0-6] | update ID [--name TEXT] [--first-day N] | "
-        "delete ID --yes | days ID [--month M] | set-kind ID --date DATE --kind K [--same-weekday | --every "
+        "[list | add --year YYYY [--name TEXT] [--first-day 0-6] [--holidays] | holidays ID | update ID [--name "
+        "TEXT] [--first-day N] | delete ID --yes | days ID [--month M] | set-kind ID --date DATE --kind K [--same-weekday | --every "
         "N]]",
-        "تقويم هاي کاري: ساخت سال با روزهايش، فهرست و نوع روزها", runCalendar});
+        "تقويم هاي کاري: ساخت سال با روزهايش و تعطيلات رسمي، فهرست و نوع روزها", runCalendar});
     commands.push_back({"daykind",
         "[list | add --id N --name TEXT [--holiday] [--color N] | update N [--name TEXT] [--holiday | "
         "--working] [--color N] | delete N --yes]",

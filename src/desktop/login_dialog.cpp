@@ -2,11 +2,13 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "desktop/first_start_guide.h"
 #include "desktop/small_windows.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,6 +111,12 @@ LoginDialog::LoginDialog(const QString& commandLineDb, QWidget* parent)
     buttons->addWidget(closeButton);
     buttons->addWidget(settings);
     layout->addLayout(buttons);
+    hint_ = new QLabel(kNoUserHint, this);
+    hint_->setObjectName("lblNoUser");
+    hint_->setWordWrap(true);
+    hint_->setStyleSheet("color: #1d4f91");
+    hint_->setVisible(embeddedWithoutUsers());
+    layout->addWidget(hint_);
     auto* version = new QLabel(QCoreApplication::applicationVersion(), this);
     version->setObjectName("lblVer");
     version->setAlignment(Qt::AlignLeft);
@@ -126,6 +134,23 @@ LoginDialog::LoginDialog(const QString& commandLineDb, QWidget* parent)
     });
     loadRemembered();
     resize(420, 260);
+}
+
+bool LoginDialog::embeddedWithoutUsers() const
+{
+    // Only the embedded file is looked at before Enter: a server may be slow to answer.
+    try {
+        const db::Endpoint endpoint = db::Endpoint::parse(
+            db::ResolveConnectionString(commandLineDb_, QCoreApplication::applicationDirPath()));
+        if (endpoint.engine != db::Engine::SQLite)
+            return false;
+        if (!QFileInfo::exists(endpoint.dataSource))
+            return true;
+        db::Database database = db::Database::open(endpoint);
+        return !db::HasUsers(database);
+    } catch (const UserError&) {
+        return false;
+    }
 }
 
 void LoginDialog::loadRemembered()
@@ -177,14 +202,18 @@ bool LoginDialog::enter()
         db::Database database = db::Database::open(endpoint_);
         if (!db::HasUsers(database)) {
             wait.hide();
-            // A database without users: its administrator comes first.
-            FirstStartDialog first(database, this);
-            if (first.exec() != QDialog::Accepted)
+            // A database without users: the guide, its administrator first.
+            FirstStartGuide guide(database, true, this);
+            if (guide.exec() != QDialog::Accepted)
                 return false;
-            userName_->setText(first.adminName());
-            password_->clear();
-            fail("مدير برنامه تعريف شد؛ با نام و رمز او وارد شويد");
-            return false;
+            userName_->setText(guide.adminName());
+            password_->setText(guide.adminPassword());
+            user_ = db::Login(database, guide.adminName(), guide.adminPassword());
+            storeRemembered();
+            lastMessage_ = QString(kStartedMessage) + "\n" + guide.done().join('\n');
+            if (!quietMessages)
+                QMessageBox::information(this, "راهنماي شروع کار", lastMessage_);
+            return true;
         }
         user_ = db::Login(database, userName_->text(), password_->text());
     } catch (const UserError& e) {

@@ -40,15 +40,22 @@ private:
     void loadRemembered();
     void storeRemembered();
     void fail(const QString& text);
+    bool embeddedWithoutUsers() const;
 
     QString commandLineDb_;
     QLineEdit* userName_ = nullptr;
     QLineEdit* password_ = nullptr;
     QCheckBox* remember_ = nullptr;
+    QLabel* hint_ = nullptr;
     db::Endpoint endpoint_;
     db::AppUser user_;
     QString lastMessage_;
 };
+
+inline constexpr const char* kNoUserHint
+    = "بانک اطلاعاتي هنوز کاربري ندارد: با خالي گذاشتن نام و رمز، \"ورود\" را بزنيد تا راهنماي شروع کار "
+      "(سازمان، مدير برنامه، تقويم و شيفت) باز شود.";
+inline constexpr const char* kStartedMessage = "راه اندازي انجام شد و با نام مدير برنامه وارد شديد.";
 
 // The remembered password in the system's secret store, when there is one.
 QString ReadStoredPassword(const QString& userName);

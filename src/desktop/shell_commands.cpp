@@ -4,10 +4,12 @@
 #include "calc/ui/calc_commands.h"
 #include "core/user_error.h"
 #include "db/schema_setup.h"
+#include "desktop/first_start_guide.h"
 #include "desktop/users_window.h"
 #include "exports/ui/export_commands.h"
 #include "forms/command_registry.h"
 #include "masterdata/ui/leave_commands.h"
+#include "masterdata/standard_sets.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "payroll/ui/payroll_commands.h"
 #include "punches/ui/punch_commands.h"
@@ -53,13 +55,28 @@ void upgradeDatabase(forms::CommandHost& host)
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString text;
     try {
-        const QStringList added = db::UpgradeSchema(host.database());
+        QStringList added = db::UpgradeSchema(host.database());
+        const QStringList missing = masterdata::MissingStandardSets(host.database());
+        QApplication::restoreOverrideCursor();
+        // Offered, never forced: what the organisation made stays as it is.
+        if (!missing.isEmpty()
+            && host.confirm("اين انواع استاندارد در بانک اطلاعاتي نيست؛ افزوده شوند؟ (تعريف هاي شما تغيير نمي "
+                            "کند)\n\n"
+                + missing.join('\n')))
+            added += masterdata::AddStandardSets(host.database());
         text = (added.isEmpty() ? QString() : added.join('\n') + "\n\n") + db::kUpgradeFinishedMessage;
     } catch (const UserError& e) {
         text = QString::fromStdString(e.fullText());
     }
     QApplication::restoreOverrideCursor();
     host.inform(text);
+}
+
+void openStartGuide(forms::CommandHost& host)
+{
+    FirstStartGuide guide(host.database(), false, host.window());
+    if (guide.exec() == QDialog::Accepted)
+        host.inform(QString("راهنماي شروع کار انجام شد:\n") + guide.done().join('\n'));
 }
 
 } // namespace
@@ -115,6 +132,7 @@ void RegisterPlannedCommands(forms::CommandRegistry& r)
     r.add(planned("BtnTorfenegarExport", "خروجي حسابداري", kExports));
 
     r.add(planned("BtnEditForms", "طراحي فرم هاي گزارش", kSettings));
+    r.add(planned("BtnStartGuide", "راهنماي شروع کار", kSettings, Right::System));
 
     const char* calculations[][2]
         = {{"LblCalcAllPerson", "محاسبات کارکرد افراد"}, {"Label9", "محاسبات کارکرد افراد(گرد کردن)"},
@@ -149,6 +167,8 @@ void RegisterShellCommands(forms::CommandRegistry& r)
         [](forms::CommandHost& host) { host.showPage(forms::CommandPage::Reports); }, {}, false});
     r.add({"BtnUpdate", "به روز رساني بانک اطلاعاتي", kSupport, forms::CommandPage::Commands, {},
         upgradeDatabase, {}, false});
+    r.add({"BtnStartGuide", "راهنماي شروع کار", kSettings, forms::CommandPage::Commands, Right::System,
+        openStartGuide, {}, false});
     r.add({"BtnMainPage", "صفحه اصلي", kTopBar, forms::CommandPage::TopBar, {},
         [](forms::CommandHost& host) { host.showPage(forms::CommandPage::Commands); }, {}, false});
     r.add({"BtnCloseForm", "خروج", kTopBar, forms::CommandPage::TopBar, {},

@@ -53,25 +53,4 @@ private:
     QString writtenTo_;
 };
 
-// First start of an empty database: the administrator, and sample data to try
-// every command at once.
-class FirstStartDialog : public QDialog {
-    Q_OBJECT
-
-public:
-    explicit FirstStartDialog(db::Database& db, QWidget* parent = nullptr);
-    QString adminName() const;
-
-private:
-    void accept() override;
-
-    db::Database& db_;
-    QLineEdit* name_ = nullptr;
-    QLineEdit* password_ = nullptr;
-    QLineEdit* repeat_ = nullptr;
-    QCheckBox* sample_ = nullptr;
-    QSpinBox* employees_ = nullptr;
-    QLabel* error_ = nullptr;
-};
-
 } // namespace qelvan::desktop

@@ -13,6 +13,10 @@ inline constexpr int kDefaultDayKindColor = 0xFFFFFF;
 inline constexpr int kOrdinaryDayKind = 0;
 inline constexpr int kFridayDayKind = 1;
 inline constexpr int kThursdayDayKind = 2;
+// The official holidays: a solar date, and a lunar date estimated through the
+// Islamic calendar until the clerk confirms it (sets it to the first kind).
+inline constexpr int kOfficialHolidayDayKind = 3;
+inline constexpr int kEstimatedHolidayDayKind = 4;
 
 inline constexpr const char* kYearUnchangeableMessage = "امکان اصلاح وجود ندارد";
 inline constexpr const char* kCalendarSaveFailedMessage = "اشکال در ذخيره سازي تقويم. لطفا مجددا سعي نمائيد";

@@ -1,5 +1,8 @@
 #include "cli_runner.h"
+#include "db/database.h"
 #include "support/test_database.h"
+
+#include <QSqlQuery>
 
 #include <QDir>
 #include <QFile>
@@ -49,6 +52,56 @@ TEST_P(CliDatabaseTest, InitCreatesOnceAndUpgradeFindsNothingToDo)
     const auto upgrade = runCli(withDb({"--json", "upgrade"}));
     EXPECT_EQ(upgrade.status, 0);
     EXPECT_TRUE(QJsonDocument::fromJson(upgrade.out.toUtf8()).object()["added"].toArray().isEmpty());
+}
+
+// A fresh office from the command line: the standard kinds, the year's
+// calendar with its official holidays and a shift, so that a calculation over
+// Nowruz counts its days as holidays with nothing set up by hand.
+TEST_P(CliDatabaseTest, InitSetsUpAFreshOfficeWhoseNowruzIsAHoliday)
+{
+    const auto init = runCli(withDb({"init", "--password-file", passwordFile("pw-1"), "--organisation",
+        "دفتر نمونه", "--year", "1404", "--thursday", "half", "--shift", "08:00-16:00"}));
+    ASSERT_EQ(init.status, 0) << init.err.toStdString();
+    EXPECT_TRUE(init.out.contains("تقويم سال 1404")) << init.out.toStdString();
+    EXPECT_TRUE(init.out.contains("نوع مرخصي: استحقاقي"));
+
+    {
+        db::Database db = scratch().open();
+        db.exec("INSERT INTO IOPERSONELS (PERSONELSCODE, PERSONELSFIRSTNAME, PERSONELSLASTNAMES, "
+                "PERSONELSTARIKHESTEKHDAM) VALUES ('00000001', 'علي', 'رضايي', '1400/01/01')");
+        db.exec("INSERT INTO IOSHIFPERSONEL (SHIFT_NO, PERSONELSID) SELECT 1, PERSONELSID FROM IOPERSONELS");
+    }
+    const auto calc = runCli(withDb({"--quiet", "calc", "--from", "1404/01/01", "--to", "1404/01/06"}));
+    ASSERT_EQ(calc.status, 0) << calc.err.toStdString() << calc.out.toStdString();
+    db::Database db = scratch().open();
+    const auto dayType = [&db](const char* date) {
+        QSqlQuery q = db.prepare("SELECT DayType FROM IOFILEREPORT WHERE Date = ?");
+        q.addBindValue(QString(date));
+        db::Database::run(q);
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    for (const char* nowruz : {"1404/01/01", "1404/01/02", "1404/01/03", "1404/01/04"})
+        EXPECT_EQ(dayType(nowruz), 1) << nowruz;
+    EXPECT_EQ(dayType("1404/01/05"), 0);
+
+    // An office set up by hand is told what is missing, and the upgrade adds it on request only.
+    db.exec("DELETE FROM IOMAMORIYATKIND");
+    const auto told = runCli(withDb({"upgrade"}));
+    EXPECT_TRUE(told.err.contains("--standard-sets")) << told.err.toStdString();
+    EXPECT_EQ(dayType("1404/01/05"), 0);
+    const auto missions = [&db] {
+        QSqlQuery q = db.prepare("SELECT COUNT(*) FROM IOMAMORIYATKIND");
+        db::Database::run(q);
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    EXPECT_EQ(missions(), 0);
+    const auto added = runCli(withDb({"upgrade", "--standard-sets"}));
+    EXPECT_TRUE(added.out.contains("نوع ماموريت")) << added.out.toStdString();
+    EXPECT_EQ(missions(), 2);
+
+    const auto wrong = runCli(withDb({"init", "--thursday", "sometimes"}));
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_TRUE(wrong.err.contains("half")) << wrong.err.toStdString();
 }
 
 TEST_P(CliDatabaseTest, UsersAddListAndPassword)

@@ -1,5 +1,7 @@
 #include "masterdata/ui/calendar_windows.h"
 
+#include "masterdata/official_holidays.h"
+
 #include "calendar/jalali_day_number.h"
 #include "calendar/persian_names.h"
 #include "core/user_error.h"
@@ -67,6 +69,12 @@ CalendarWindow::CalendarWindow(db::Database& db, QWidget* parent)
     show->setObjectName("btnShowCalendar");
     pages()->widget(0)->layout()->addWidget(show);
     connect(show, &QPushButton::clicked, this, &CalendarWindow::showMonths);
+    auto* holidays = new QPushButton("علامت گذاري تعطيلات رسمي", pages()->widget(0));
+    holidays->setObjectName("btnOfficialHolidays");
+    holidays->setToolTip("تعطيلات رسمي سال روي روزهايي که هنوز نوع خود را دارند؛ تعطيلات قمري تخميني علامت "
+                         "مي خورند تا در نماي ماه تاييد يا جابجا شوند");
+    pages()->widget(0)->layout()->addWidget(holidays);
+    connect(holidays, &QPushButton::clicked, this, &CalendarWindow::markHolidays);
     disconnect(list(), &QTableView::doubleClicked, this, nullptr);
     connect(list(), &QTableView::doubleClicked, this, &CalendarWindow::showMonths);
     // A stored calendar's days belong to its year: changing it is refused at once.
@@ -77,6 +85,23 @@ CalendarWindow::CalendarWindow(db::Database& db, QWidget* parent)
             cancel();
             showMessage(kYearUnchangeableMessage);
         });
+}
+
+void CalendarWindow::markHolidays()
+{
+    if (mode() != Browsing || rowCount() == 0)
+        return;
+    const services::Record r = currentRecord();
+    if (r.isEmpty())
+        return;
+    try {
+        const MarkedHolidays marked = MarkOfficialHolidays(db_, r.value("CALENDERMASTERID").toInt());
+        showMessage(QString("تعطيلات رسمي: %1، تعطيلات قمري تخميني (براي تاييد در نماي ماه): %2")
+                        .arg(marked.solar)
+                        .arg(marked.estimated));
+    } catch (const UserError& e) {
+        showMessage(QString::fromStdString(e.fullText()));
+    }
 }
 
 void CalendarWindow::showMonths()

@@ -38,6 +38,9 @@ public:
     // Opens the month view of the current calendar, modally; does nothing
     // while the header is being inserted or edited.
     void showMonths();
+    // Marks the official holidays of the current calendar's year
+    // (MarkOfficialHolidays) and says how many days changed.
+    void markHolidays();
 
 signals:
     // Emitted with the month view before it runs modally, so tests can drive it.
