@@ -83,7 +83,7 @@ int runCalendar(Context& ctx, const QStringList& rawArgs)
         services::Record r{{"CALENDERMASTERYEAR", args.value("--year")},
             {"CALENDERMASTERNAME", args.value("--name")}, {"FIRSTDAY", args.value("--first-day")}};
         db::Transaction tx(database);
-        const int id = service.save(r, true).toInt();
+        const int id = service.addWithin(r).toInt();
         const auto marked = args.has("--holidays") ? std::optional(masterdata::MarkOfficialHolidays(database, id))
                                                    : std::nullopt;
         tx.commit();

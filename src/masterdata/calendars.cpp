@@ -137,11 +137,24 @@ CalendarService::CalendarService(db::Database& db)
 {
 }
 
+QVariant CalendarService::addWithin(services::Record& record)
+{
+    joining_ = true;
+    try {
+        const QVariant key = save(record, true);
+        joining_ = false;
+        return key;
+    } catch (...) {
+        joining_ = false;
+        throw;
+    }
+}
+
 void CalendarService::beforeSave(const services::Record&, bool isNew)
 {
     // The days of a new year must land with their header or not at all; inside
     // someone else's transaction that cannot be promised.
-    if (isNew && database().inTransaction())
+    if (isNew && database().inTransaction() && !joining_)
         throw UserError(kCalendarBusyMessage);
 }
 

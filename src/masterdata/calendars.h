@@ -46,11 +46,18 @@ class CalendarService : public services::TableService {
 public:
     explicit CalendarService(db::Database& db);
 
+    // Saves a new calendar as part of the caller's own transaction (a larger
+    // job that is all or nothing), which a plain save refuses.
+    QVariant addWithin(services::Record& record);
+
 protected:
     void beforeSave(const services::Record& record, bool isNew) override;
     void check(services::Record& record, bool isNew) override;
     void afterWrite(const services::Record& record, const QVariant& key, bool isNew) override;
     void beforeRemove(const QVariant& key) override;
+
+private:
+    bool joining_ = false;
 };
 
 // A calendar with its day count, for lists.

@@ -38,7 +38,7 @@ int addCalendar(db::Database& db, int year, QStringList& said)
     CalendarService calendars(db);
     services::Record r{{"CALENDERMASTERYEAR", QString::number(year)},
         {"CALENDERMASTERNAME", "تقويم سال " + QString::number(year)}};
-    const int id = calendars.save(r, true).toInt();
+    const int id = calendars.addWithin(r).toInt();
     const MarkedHolidays marked = MarkOfficialHolidays(db, id);
     said << QString("تقويم سال %1 با %2 تعطيل رسمي و %3 تعطيل قمري تخميني (براي تاييد در نماي ماه)")
                 .arg(year)

@@ -78,11 +78,12 @@ TEST(OfficialHolidays, TheLunarOnesAreTheIslamicCalendarsDatesWithinADayOfTheAnn
     const std::map<QString, std::pair<int, int>> lunar{{"عاشوراي حسيني", {1, 10}}, {"عيد فطر", {10, 1}},
         {"عيد قربان", {12, 10}}, {"عيد غدير خم", {12, 18}}, {"ولادت امام علي", {7, 13}}};
     for (const int year : {1402, 1403, 1404})
-        for (const OfficialHoliday& h : OfficialHolidays(year))
+        for (const OfficialHoliday& h : OfficialHolidays(year)) {
             if (const auto it = lunar.find(h.name); it != lunar.end()) {
                 EXPECT_TRUE(h.estimated);
                 EXPECT_EQ(lunarOf(h.day), it->second) << h.name.toStdString() << " " << year;
             }
+        }
 
     const std::pair<const char*, const char*> announced[] = {{"1402/05/06", "عاشوراي حسيني"},
         {"1403/04/26", "عاشوراي حسيني"}, {"1403/01/22", "عيد فطر"}, {"1403/03/28", "عيد قربان"},
@@ -169,9 +170,16 @@ TEST_P(StandardSetsTest, HolidaysAreMarkedOnGeneratedDaysOnlyAndLunarOnesAsEstim
         EXPECT_EQ(kindOf(nowruz), kOfficialHolidayDayKind) << nowruz;
     EXPECT_EQ(kindOf("1404/01/13"), 9);
     EXPECT_EQ(kindOf("1404/01/05"), kOrdinaryDayKind);
-    for (const OfficialHoliday& h : OfficialHolidays(1404))
-        if (h.estimated)
+    // A lunar date on a solar holiday stays the solar one.
+    const QList<OfficialHoliday> all = OfficialHolidays(1404);
+    const auto solar = [&all](int32_t day) {
+        return std::any_of(all.begin(), all.end(), [day](const auto& h) { return h.day == day && !h.estimated; });
+    };
+    for (const OfficialHoliday& h : all) {
+        if (h.estimated && !solar(h.day)) {
             EXPECT_EQ(kindOf(DayNumberToJalali(h.day).c_str()), kEstimatedHolidayDayKind) << h.name.toStdString();
+        }
+    }
     // Marking again changes nothing.
     const MarkedHolidays again = MarkOfficialHolidays(db, id);
     EXPECT_EQ(again.solar + again.estimated, 0);
