@@ -1,6 +1,7 @@
 #include "desktop/first_start_guide.h"
 
 #include "calendar/jalali_day_number.h"
+#include "core/clock_time.h"
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/users.h"
@@ -263,16 +264,21 @@ void FirstStartGuide::skipPage()
         return;
     skipped_.insert(currentId());
     showError(QString());
-    if (nextId() == -1)
+    if (nextId() == -1) {
         accept();
-    else
-        QWizard::next();
+        return;
+    }
+    skipping_ = true;
+    QWizard::next();
+    skipping_ = false;
 }
 
 bool FirstStartGuide::validateCurrentPage()
 {
     showError(QString());
     const int id = currentId();
+    if (skipping_)
+        return true;
     skipped_.remove(id); // pressing "بعدي" takes the page
     auto clockOk = [](QLineEdit* box) {
         return ReadDurationMinutes(box->text().trimmed().toStdString()).has_value();
@@ -332,7 +338,7 @@ masterdata::StartPlan FirstStartGuide::plan() const
 
 void FirstStartGuide::accept()
 {
-    if (!skipped(currentId()) && !validateCurrentPage())
+    if (!skipped_.contains(currentId()) && !validateCurrentPage())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
@@ -358,7 +364,9 @@ void FirstStartGuide::accept()
         return;
     }
     QApplication::restoreOverrideCursor();
+    skipping_ = true; // the page is validated (or skipped) already
     QWizard::accept();
+    skipping_ = false;
 }
 
 } // namespace qelvan::desktop

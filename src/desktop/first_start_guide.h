@@ -55,6 +55,7 @@ private:
 
     db::Database& db_;
     QSet<int> skipped_;
+    bool skipping_ = false;
     QStringList done_;
     QLineEdit* organisation_ = nullptr;
     QLabel* logoLabel_ = nullptr;
