@@ -14,15 +14,16 @@ struct DayKind {
     int id;
     const char* name;
     bool holiday;
-    int color; // as TColor stores it: 0x00BBGGRR
+    int color; // as TColor stores it: 0x00BBGGRR; named colours of the colour box, light enough
+               // for the month view's red holiday figures
 };
 
 constexpr DayKind kDayKinds[] = {
     {kOrdinaryDayKind, "روز عادي", false, 0xFFFFFF},
-    {kFridayDayKind, "جمعه", true, 0x0000FF},
+    {kFridayDayKind, "جمعه", true, 0xCBC0FF}, // pink
     {kThursdayDayKind, "پنجشنبه", false, 0xEAEAEA},
-    {kOfficialHolidayDayKind, "تعطيل رسمي", true, 0x8080FF},
-    {kEstimatedHolidayDayKind, "تعطيل رسمي (تاريخ قمري، تخميني)", true, 0x80C0FF},
+    {kOfficialHolidayDayKind, "تعطيل رسمي", true, 0x00A5FF}, // orange
+    {kEstimatedHolidayDayKind, "تعطيل رسمي (تاريخ قمري، تخميني)", true, 0x00FFFF}, // yellow
 };
 
 struct LeaveKind {
