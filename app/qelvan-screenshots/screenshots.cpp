@@ -46,24 +46,24 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
-#include <QLineEdit>
-#include <QSpinBox>
-#include <QSqlQuery>
-#include <QTabBar>
-#include <QWizard>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <QWizard>
 
 #include <functional>
 
@@ -202,7 +202,8 @@ bool saveFirstStart(const QDir& dir)
         return q.next() ? q.value(0).toInt() : 0;
     }();
     masterdata::ui::CalendarMonthView view(db, calendar, 1404);
-    for (const auto& [month, name] : {std::pair{1, "calendar-nowruz"}, std::pair{4, "calendar-lunar-holidays"}}) {
+    for (const auto& [month, name] :
+        {std::pair{1, "calendar-nowruz"}, std::pair{4, "calendar-lunar-holidays"}}) {
         view.months()->setCurrentIndex(month - 1);
         ok &= save(&view, dir, name);
     }

@@ -84,8 +84,9 @@ int runCalendar(Context& ctx, const QStringList& rawArgs)
             {"CALENDERMASTERNAME", args.value("--name")}, {"FIRSTDAY", args.value("--first-day")}};
         db::Transaction tx(database);
         const int id = service.addWithin(r).toInt();
-        const auto marked = args.has("--holidays") ? std::optional(masterdata::MarkOfficialHolidays(database, id))
-                                                   : std::nullopt;
+        const auto marked = args.has("--holidays")
+            ? std::optional(masterdata::MarkOfficialHolidays(database, id))
+            : std::nullopt;
         tx.commit();
         ctx.out << id << '\n';
         if (marked && !ctx.quiet)
@@ -205,8 +206,10 @@ int runDayKind(Context& ctx, const QStringList& rawArgs)
 void addCalendarCommands(std::vector<Command>& commands)
 {
     commands.push_back({"calendar",
-        "[list | add --year YYYY [--name TEXT] [--first-day 0-6] [--holidays] | holidays ID | update ID [--name "
-        "TEXT] [--first-day N] | delete ID --yes | days ID [--month M] | set-kind ID --date DATE --kind K [--same-weekday | --every "
+        "[list | add --year YYYY [--name TEXT] [--first-day 0-6] [--holidays] | holidays ID | update ID "
+        "[--name "
+        "TEXT] [--first-day N] | delete ID --yes | days ID [--month M] | set-kind ID --date DATE --kind K "
+        "[--same-weekday | --every "
         "N]]",
         "تقويم هاي کاري: ساخت سال با روزهايش و تعطيلات رسمي، فهرست و نوع روزها", runCalendar});
     commands.push_back({"daykind",

@@ -1,8 +1,8 @@
 #include "cli/command.h"
 
 #include "core/user_error.h"
-#include "db/schema_setup.h"
 #include "db/database.h"
+#include "db/schema_setup.h"
 #include "masterdata/calendars.h"
 #include "masterdata/first_start.h"
 #include "masterdata/standard_sets.h"

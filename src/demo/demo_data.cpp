@@ -126,9 +126,10 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
              {kFriday, "جمعه", 1, 255}, {kOfficialHoliday, "تعطيل رسمي", 1, 33023}})
         if (count(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?", {id}) == 0)
             exec(db,
-            "INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, Holiday) VALUES (?, ?, 1, ?, "
-            "?)",
-            {id, QString(name), color, holiday});
+                "INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, Holiday) VALUES (?, ?, 1, "
+                "?, "
+                "?)",
+                {id, QString(name), color, holiday});
     int unit = 0;
     for (const char* name : {"اداري", "مالي", "توليد", "پشتيباني"})
         exec(db, "INSERT INTO IOVAHEDS (VAHEDSCODE, VAHEDSNAME) VALUES (?, ?)",

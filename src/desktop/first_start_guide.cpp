@@ -12,8 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
-#include <QFileInfo>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -91,7 +91,8 @@ FirstStartGuide::FirstStartGuide(db::Database& db, bool withAdministrator, QWidg
     }
     if (withAdministrator) {
         QWizardPage* p = makePage(this, "مدير برنامه",
-            "بانک اطلاعاتي هنوز کاربري ندارد. مدير برنامه همه دسترسي ها را دارد و کاربران ديگر را تعريف مي کند.");
+            "بانک اطلاعاتي هنوز کاربري ندارد. مدير برنامه همه دسترسي ها را دارد و کاربران ديگر را تعريف مي "
+            "کند.");
         auto* form = new QFormLayout(p);
         adminName_ = new QLineEdit("admin", p);
         adminName_->setObjectName("edtAdminName");
@@ -171,7 +172,8 @@ FirstStartGuide::FirstStartGuide(db::Database& db, bool withAdministrator, QWidg
     }
     {
         QWizardPage* p = makePage(this, "داده نمونه",
-            "براي آشنايي با برنامه مي توانيد کارمندان، شيفت ها و ترددهاي نمونه يک ماه را بسازيد. سازمان نمونه "
+            "براي آشنايي با برنامه مي توانيد کارمندان، شيفت ها و ترددهاي نمونه يک ماه را بسازيد. سازمان "
+            "نمونه "
             "شيفت هاي خود را دارد و شيفت پيش فرض ساخته نمي شود.");
         auto* layout = new QVBoxLayout(p);
         sample_ = new QCheckBox("ساخت داده نمونه (کارمندان، شيفت ها و ترددهاي ماه جاري)", p);
@@ -245,8 +247,8 @@ void FirstStartGuide::showHolidays()
 
 void FirstStartGuide::chooseLogo()
 {
-    const QString path = QFileDialog::getOpenFileName(
-        this, "انتخاب آرم", QString(), "تصوير (*.png *.jpg *.jpeg *.bmp)");
+    const QString path
+        = QFileDialog::getOpenFileName(this, "انتخاب آرم", QString(), "تصوير (*.png *.jpg *.jpeg *.bmp)");
     if (path.isEmpty())
         return;
     QFile file(path);
@@ -280,9 +282,8 @@ bool FirstStartGuide::validateCurrentPage()
     if (skipping_)
         return true;
     skipped_.remove(id); // pressing "بعدي" takes the page
-    auto clockOk = [](QLineEdit* box) {
-        return ReadDurationMinutes(box->text().trimmed().toStdString()).has_value();
-    };
+    auto clockOk
+        = [](QLineEdit* box) { return ReadDurationMinutes(box->text().trimmed().toStdString()).has_value(); };
     if (id == Administrator) {
         if (adminName().isEmpty()) {
             showError("نام کاربري را وارد کنيد");

@@ -8,8 +8,8 @@
 #include "desktop/users_window.h"
 #include "exports/ui/export_commands.h"
 #include "forms/command_registry.h"
-#include "masterdata/ui/leave_commands.h"
 #include "masterdata/standard_sets.h"
+#include "masterdata/ui/leave_commands.h"
 #include "masterdata/ui/masterdata_commands.h"
 #include "payroll/ui/payroll_commands.h"
 #include "punches/ui/punch_commands.h"
@@ -60,8 +60,9 @@ void upgradeDatabase(forms::CommandHost& host)
         QApplication::restoreOverrideCursor();
         // Offered, never forced: what the organisation made stays as it is.
         if (!missing.isEmpty()
-            && host.confirm("اين انواع استاندارد در بانک اطلاعاتي نيست؛ افزوده شوند؟ (تعريف هاي شما تغيير نمي "
-                            "کند)\n\n"
+            && host.confirm(
+                "اين انواع استاندارد در بانک اطلاعاتي نيست؛ افزوده شوند؟ (تعريف هاي شما تغيير نمي "
+                "کند)\n\n"
                 + missing.join('\n')))
             added += masterdata::AddStandardSets(host.database());
         text = (added.isEmpty() ? QString() : added.join('\n') + "\n\n") + db::kUpgradeFinishedMessage;

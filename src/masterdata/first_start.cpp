@@ -47,14 +47,15 @@ int addCalendar(db::Database& db, int year, QStringList& said)
     return id;
 }
 
-void addShift(db::Database& db, const DefaultShift& shift, ThursdayRule thursday, int calendar, QStringList& said)
+void addShift(
+    db::Database& db, const DefaultShift& shift, ThursdayRule thursday, int calendar, QStringList& said)
 {
     const int number = scalar(db, "SELECT COALESCE(MAX(SHIFT_NO), 0) + 1 FROM IOSHIFTMASTER");
     services::Record master{{"SHIFT_NO", number}, {"DESCRIPT", QString("شيفت اداري")}, {"IsDayShift", 1}};
     if (calendar > 0)
         master.insert("calenderMasterID", calendar);
-    QList<services::Record> rows{{{"ROW_ID", 1}, {"DAY_KIND", kOrdinaryDayKind}, {"H_ENT1", shift.from},
-        {"H_EXT1", shift.to}}};
+    QList<services::Record> rows{
+        {{"ROW_ID", 1}, {"DAY_KIND", kOrdinaryDayKind}, {"H_ENT1", shift.from}, {"H_EXT1", shift.to}}};
     if (thursday != ThursdayRule::Holiday)
         rows.append({{"ROW_ID", 2}, {"DAY_KIND", kThursdayDayKind}, {"H_ENT1", shift.from},
             {"H_EXT1", thursday == ThursdayRule::Half ? shift.thursdayTo : shift.to}});
@@ -72,7 +73,8 @@ ThursdayRule ReadThursdayRule(const QString& text)
         return ThursdayRule::Full;
     if (text == "holiday")
         return ThursdayRule::Holiday;
-    throw UserError("پنجشنبه را با half (نيم روز)، full (تمام روز) يا holiday (تعطيل) بدهيد", text.toStdString());
+    throw UserError(
+        "پنجشنبه را با half (نيم روز)، full (تمام روز) يا holiday (تعطيل) بدهيد", text.toStdString());
 }
 
 QStringList ApplyStartPlan(db::Database& db, const StartPlan& plan)
@@ -105,7 +107,7 @@ QStringList ApplyStartPlan(db::Database& db, const StartPlan& plan)
             {plan.thursday == ThursdayRule::Holiday ? 1 : 0, kThursdayDayKind});
         said << QString("جمعه %1، پنجشنبه %2")
                     .arg(plan.fridayHoliday ? "تعطيل" : "کاري")
-                    .arg(plan.thursday == ThursdayRule::Holiday ? "تعطيل"
+                    .arg(plan.thursday == ThursdayRule::Holiday   ? "تعطيل"
                             : plan.thursday == ThursdayRule::Half ? "نيم روز"
                                                                   : "تمام روز");
     }

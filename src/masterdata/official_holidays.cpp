@@ -144,20 +144,22 @@ QList<OfficialHoliday> OfficialHolidays(int year)
 MarkedHolidays MarkOfficialHolidays(db::Database& db, int calendarId)
 {
     db::Transaction tx(db);
-    const int year
-        = scalar(db, "SELECT CALENDERMASTERYEAR FROM IOCALENDERMASTER WHERE CALENDERMASTERID = ?", {calendarId});
+    const int year = scalar(
+        db, "SELECT CALENDERMASTERYEAR FROM IOCALENDERMASTER WHERE CALENDERMASTERID = ?", {calendarId});
     if (year == 0)
         throw UserError("تقويم پيدا نشد", std::to_string(calendarId));
     AddStandardSets(db);
     for (const int kind : {kOfficialHolidayDayKind, kEstimatedHolidayDayKind})
         if (scalar(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ? AND Holiday = 1", {kind}) == 0)
-            throw UserError(QString("نوع روز %1 براي تعطيلات رسمي است ولي در اين سازمان روز تعطيل نيست؛ در \"تعريف "
-                                    "انواع روزها\" آن را تعطيل کنيد")
-                                .arg(kind)
-                                .toStdString());
+            throw UserError(
+                QString("نوع روز %1 براي تعطيلات رسمي است ولي در اين سازمان روز تعطيل نيست؛ در \"تعريف "
+                        "انواع روزها\" آن را تعطيل کنيد")
+                    .arg(kind)
+                    .toStdString());
     MarkedHolidays marked;
-    QSqlQuery set = db.prepare("UPDATE IOCALENDERDETAIL SET CALENDERDETAILIDAYTYPE = ? WHERE CALENDERMASTERID = ? "
-                               "AND FDate = ? AND CALENDERDETAILIDAYTYPE IN (?, ?, ?)");
+    QSqlQuery set
+        = db.prepare("UPDATE IOCALENDERDETAIL SET CALENDERDETAILIDAYTYPE = ? WHERE CALENDERMASTERID = ? "
+                     "AND FDate = ? AND CALENDERDETAILIDAYTYPE IN (?, ?, ?)");
     for (const OfficialHoliday& h : OfficialHolidays(year)) {
         set.addBindValue(h.estimated ? kEstimatedHolidayDayKind : kOfficialHolidayDayKind);
         set.addBindValue(calendarId);

@@ -19,8 +19,7 @@ struct DayKind {
 };
 
 constexpr DayKind kDayKinds[] = {
-    {kOrdinaryDayKind, "روز عادي", false, 0xFFFFFF},
-    {kFridayDayKind, "جمعه", true, 0xCBC0FF}, // pink
+    {kOrdinaryDayKind, "روز عادي", false, 0xFFFFFF}, {kFridayDayKind, "جمعه", true, 0xCBC0FF}, // pink
     {kThursdayDayKind, "پنجشنبه", false, 0xEAEAEA},
     {kOfficialHolidayDayKind, "تعطيل رسمي", true, 0x00A5FF}, // orange
     {kEstimatedHolidayDayKind, "تعطيل رسمي (تاريخ قمري، تخميني)", true, 0x00FFFF}, // yellow
@@ -87,23 +86,27 @@ QStringList walk(db::Database& db, bool add)
             continue;
         if (add)
             exec(db,
-                "INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, Holiday) VALUES (?, ?, 1, ?, ?)",
+                "INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, Holiday) VALUES (?, ?, 1, "
+                "?, ?)",
                 {k.id, QString(k.name), k.color, k.holiday});
         said << QString("نوع روز %1: %2").arg(k.id).arg(k.name);
     }
     for (const LeaveKind& k : kLeaveKinds) {
-        if (count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE TRIM(MORKHASIKINDNAMECODE) = ?", {k.code}) > 0)
+        if (count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE TRIM(MORKHASIKINDNAMECODE) = ?", {k.code})
+            > 0)
             continue;
         if (add)
             exec(db,
-                "INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAMECODE, MORKHASIKINDNAME, IsMahdod, unit, permitTime, "
+                "INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAMECODE, MORKHASIKINDNAME, IsMahdod, unit, "
+                "permitTime, "
                 "permitQty, transferTime, transferQty, AddToKarkard, IsNesfeToTamam, IsRozaneToSaat, "
                 "RozaneToSaati) VALUES (?, ?, ?, 2, ?, ?, 0, 0, 0, 0, 0, '08:00')",
                 {QString(k.code), QString(k.name), k.limited, k.permitDays * 480, k.permitUses});
         said << QString("نوع مرخصي: ") + k.name;
     }
     for (const auto& [code, name] : kMissionKinds) {
-        if (count(db, "SELECT COUNT(*) FROM IOMAMORIYATKIND WHERE TRIM(MAMORIYATKINDCODE) = ?", {QString(code)})
+        if (count(
+                db, "SELECT COUNT(*) FROM IOMAMORIYATKIND WHERE TRIM(MAMORIYATKINDCODE) = ?", {QString(code)})
             > 0)
             continue;
         if (add)
@@ -115,7 +118,8 @@ QStringList walk(db::Database& db, bool add)
     if (count(db, "SELECT COUNT(*) FROM FHEzafatKosor") == 0)
         for (const PayrollItem& item : kPayrollItems) {
             if (add)
-                exec(db, "INSERT INTO FHEzafatKosor (Name, Type) VALUES (?, ?)", {QString(item.name), item.type});
+                exec(db, "INSERT INTO FHEzafatKosor (Name, Type) VALUES (?, ?)",
+                    {QString(item.name), item.type});
             said << QString(item.type == 1 ? "عنوان اضافات: " : "عنوان کسور: ") + item.name;
         }
     return said;

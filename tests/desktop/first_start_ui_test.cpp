@@ -62,10 +62,7 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-    }
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
 
     // The login window tells how to begin; Enter on an empty database walks
     // the guide and ends logged in, the office set up as the pages said.
@@ -114,13 +111,16 @@ private slots:
         QVERIFY(login.lastMessage().startsWith(kStartedMessage));
 
         db::Database db = db::Database::open(connection);
-        QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANNAME = 'دفتر آزمايش' "
-                            "AND TimeOfDay = '07:20'"),
+        QCOMPARE(Scalar(db,
+                     "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANNAME = 'دفتر آزمايش' "
+                     "AND TimeOfDay = '07:20'"),
             1);
         QCOMPARE(Scalar(db, "SELECT Holiday FROM IODAYKINDS WHERE DayKindID = 2"), 1);
-        QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
-                            "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1404 AND "
-                            "D.CALENDERDETAILMONTH = 1 AND D.CALENDERDETAILIDAY <= 4 AND D.CALENDERDETAILIDAYTYPE = 3"),
+        QCOMPARE(
+            Scalar(db,
+                "SELECT COUNT(*) FROM IOCALENDERDETAIL D JOIN IOCALENDERMASTER M ON "
+                "M.CALENDERMASTERID = D.CALENDERMASTERID WHERE M.CALENDERMASTERYEAR = 1404 AND "
+                "D.CALENDERDETAILMONTH = 1 AND D.CALENDERDETAILIDAY <= 4 AND D.CALENDERDETAILIDAYTYPE = 3"),
             4);
         QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOSHIFTDETAIL WHERE H_ENT1 = '07:30'"), 1);
         QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOMORKHASIKIND"), 3);
@@ -130,8 +130,9 @@ private slots:
     // opens as it should, its day length known.
     void skippingAnyPageLeavesAWorkingProgram()
     {
-        for (const int skipped : {FirstStartGuide::Organisation, FirstStartGuide::DayLength, FirstStartGuide::Week,
-                 FirstStartGuide::Calendar, FirstStartGuide::Shift, FirstStartGuide::Sample}) {
+        for (const int skipped :
+            {FirstStartGuide::Organisation, FirstStartGuide::DayLength, FirstStartGuide::Week,
+                FirstStartGuide::Calendar, FirstStartGuide::Shift, FirstStartGuide::Sample}) {
             const QString connection = freshConnection();
             db::Database db = db::Database::open(connection);
             FirstStartGuide guide(db, true);
@@ -153,8 +154,10 @@ private slots:
             QVERIFY(guide.skipped(FirstStartGuide::Page(skipped)));
             QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOUSERS"), 1);
             QVERIFY(db::MinutesPerWorkingDay(db) > 0);
-            QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOCALENDERMASTER"), skipped == FirstStartGuide::Calendar ? 0 : 1);
-            QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOSHIFTMASTER"), skipped == FirstStartGuide::Shift ? 0 : 1);
+            QCOMPARE(Scalar(db, "SELECT COUNT(*) FROM IOCALENDERMASTER"),
+                skipped == FirstStartGuide::Calendar ? 0 : 1);
+            QCOMPARE(
+                Scalar(db, "SELECT COUNT(*) FROM IOSHIFTMASTER"), skipped == FirstStartGuide::Shift ? 0 : 1);
 
             db::AppUser boss = db::Login(db, "boss", "Secret-1");
             MainWindow w(db::Endpoint::parse(connection), boss);

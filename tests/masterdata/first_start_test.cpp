@@ -42,10 +42,10 @@ int32_t Day(const char* jalali)
 // The fixed dates hold every year, none of them an estimate.
 TEST(OfficialHolidays, TheSolarOnesFallOnTheirFixedDatesEveryYear)
 {
-    const std::pair<const char*, const char*> fixed[] = {{"01/01", "عيد نوروز"}, {"01/02", "عيد نوروز"},
-        {"01/03", "عيد نوروز"}, {"01/04", "عيد نوروز"}, {"01/12", "روز جمهوري اسلامي"}, {"01/13", "روز طبيعت"},
-        {"03/14", "رحلت امام خميني"}, {"03/15", "قيام 15 خرداد"}, {"11/22", "پيروزي انقلاب اسلامي"},
-        {"12/29", "ملي شدن صنعت نفت"}};
+    const std::pair<const char*, const char*> fixed[]
+        = {{"01/01", "عيد نوروز"}, {"01/02", "عيد نوروز"}, {"01/03", "عيد نوروز"}, {"01/04", "عيد نوروز"},
+            {"01/12", "روز جمهوري اسلامي"}, {"01/13", "روز طبيعت"}, {"03/14", "رحلت امام خميني"},
+            {"03/15", "قيام 15 خرداد"}, {"11/22", "پيروزي انقلاب اسلامي"}, {"12/29", "ملي شدن صنعت نفت"}};
     for (const int year : {1403, 1404, 1405}) {
         const QList<OfficialHoliday> days = OfficialHolidays(year);
         for (const auto& [date, name] : fixed) {
@@ -85,9 +85,9 @@ TEST(OfficialHolidays, TheLunarOnesAreTheIslamicCalendarsDatesWithinADayOfTheAnn
             }
         }
 
-    const std::pair<const char*, const char*> announced[] = {{"1402/05/06", "عاشوراي حسيني"},
-        {"1403/04/26", "عاشوراي حسيني"}, {"1403/01/22", "عيد فطر"}, {"1403/03/28", "عيد قربان"},
-        {"1404/01/11", "عيد فطر"}};
+    const std::pair<const char*, const char*> announced[]
+        = {{"1402/05/06", "عاشوراي حسيني"}, {"1403/04/26", "عاشوراي حسيني"}, {"1403/01/22", "عيد فطر"},
+            {"1403/03/28", "عيد قربان"}, {"1404/01/11", "عيد فطر"}};
     for (const auto& [date, name] : announced) {
         const QList<OfficialHoliday> days = OfficialHolidays(DecodeJalaliDay(Day(date)).year);
         const auto found = std::find_if(days.begin(), days.end(), [&](const OfficialHoliday& h) {
@@ -107,11 +107,13 @@ TEST_P(StandardSetsTest, AFreshDatabaseGetsEveryKindOnceAndTheTrackedLeaveKindsB
     EXPECT_EQ(added.size(), 5 + 3 + 2 + 7) << added.join('\n').toStdString();
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE Holiday = 1"), 3);
     // The calculation finds leave kind k by its number and its code alike.
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE MORKHASIKINDID = 1 AND "
-                        "MORKHASIKINDNAMECODE = '1' AND MORKHASIKINDNAME = 'استحقاقي' AND permitQty > 0"),
+    EXPECT_EQ(Count(db,
+                  "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE MORKHASIKINDID = 1 AND "
+                  "MORKHASIKINDNAMECODE = '1' AND MORKHASIKINDNAME = 'استحقاقي' AND permitQty > 0"),
         1);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE MORKHASIKINDID = 3 AND "
-                        "MORKHASIKINDNAMECODE = '3'"),
+    EXPECT_EQ(Count(db,
+                  "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE MORKHASIKINDID = 3 AND "
+                  "MORKHASIKINDNAMECODE = '3'"),
         1);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMAMORIYATKIND"), 2);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM FHEzafatKosor WHERE Type = 2"), 3);
@@ -127,8 +129,9 @@ TEST_P(StandardSetsTest, WhatTheOrganisationMadeStaysAsItIs)
             "'استعلاجي ما', 7)");
     db.exec("INSERT INTO FHEzafatKosor (Name, Type) VALUES ('پاداش', 1)");
     const QStringList added = AddStandardSets(db);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = 3 AND DayKindText = 'شيفت عصر' AND "
-                        "Holiday = 0 AND Color = 5"),
+    EXPECT_EQ(Count(db,
+                  "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = 3 AND DayKindText = 'شيفت عصر' AND "
+                  "Holiday = 0 AND Color = 5"),
         1);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE MORKHASIKINDNAMECODE = '2'"), 1);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND"), 3);
@@ -162,7 +165,8 @@ TEST_P(StandardSetsTest, HolidaysAreMarkedOnGeneratedDaysOnlyAndLunarOnesAsEstim
     EXPECT_GE(marked.estimated, 15);
     const auto kindOf = [&](const char* date) {
         return Count(db,
-            QString("SELECT CALENDERDETAILIDAYTYPE FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 AND FDate = %2")
+            QString("SELECT CALENDERDETAILIDAYTYPE FROM IOCALENDERDETAIL WHERE CALENDERMASTERID = %1 AND "
+                    "FDate = %2")
                 .arg(id)
                 .arg(Day(date)));
     };
@@ -173,11 +177,13 @@ TEST_P(StandardSetsTest, HolidaysAreMarkedOnGeneratedDaysOnlyAndLunarOnesAsEstim
     // A lunar date on a solar holiday stays the solar one.
     const QList<OfficialHoliday> all = OfficialHolidays(1404);
     const auto solar = [&all](int32_t day) {
-        return std::any_of(all.begin(), all.end(), [day](const auto& h) { return h.day == day && !h.estimated; });
+        return std::any_of(
+            all.begin(), all.end(), [day](const auto& h) { return h.day == day && !h.estimated; });
     };
     for (const OfficialHoliday& h : all) {
         if (h.estimated && !solar(h.day)) {
-            EXPECT_EQ(kindOf(DayNumberToJalali(h.day).c_str()), kEstimatedHolidayDayKind) << h.name.toStdString();
+            EXPECT_EQ(kindOf(DayNumberToJalali(h.day).c_str()), kEstimatedHolidayDayKind)
+                << h.name.toStdString();
         }
     }
     // Marking again changes nothing.
@@ -196,14 +202,16 @@ TEST_P(StandardSetsTest, AStartPlanSetsUpTheOfficeInOneGoAndAPartLeftOutKeepsThe
     plan.calendarYear = 1404;
     plan.shift = DefaultShift{"07:30", "15:00", "12:00"};
     ApplyStartPlan(db, plan);
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANNAME = 'شرکت آزمايش' AND "
-                        "TimeOfDay = '07:20'"),
+    EXPECT_EQ(Count(db,
+                  "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN WHERE MOSHAKHASATSAZMANNAME = 'شرکت آزمايش' AND "
+                  "TimeOfDay = '07:20'"),
         1);
     EXPECT_EQ(Count(db, "SELECT Holiday FROM IODAYKINDS WHERE DayKindID = 2"), 1);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOCALENDERMASTER WHERE CALENDERMASTERYEAR = 1404"), 1);
     // A Thursday holiday has no Thursday hours.
-    EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOSHIFTDETAIL D JOIN IOSHIFTMASTER M ON M.SHIFT_NO = D.SHIFT_NO "
-                        "WHERE M.calenderMasterID IS NOT NULL AND D.H_ENT1 = '07:30' AND D.H_EXT1 = '15:00'"),
+    EXPECT_EQ(Count(db,
+                  "SELECT COUNT(*) FROM IOSHIFTDETAIL D JOIN IOSHIFTMASTER M ON M.SHIFT_NO = D.SHIFT_NO "
+                  "WHERE M.calenderMasterID IS NOT NULL AND D.H_ENT1 = '07:30' AND D.H_EXT1 = '15:00'"),
         1);
     EXPECT_EQ(Count(db, "SELECT COUNT(*) FROM IOSHIFTDETAIL"), 1);
 
