@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace qelvan::punches {
 
@@ -379,22 +380,34 @@ private:
 
 } // namespace
 
+namespace {
+
+constexpr std::pair<std::string_view, LogLayout> kDeviceTypes[]
+    = {{"TB1", LogLayout::A}, {"T23C", LogLayout::A}, {"T23CF", LogLayout::A}, {"New Finger", LogLayout::B},
+        {"Static Face", LogLayout::B}, {"Old Finger", LogLayout::B}, {"Ariya", LogLayout::B},
+        {"Lotus", LogLayout::B}, {"T19", LogLayout::B}, {"T25C", LogLayout::C}, {"610-611", LogLayout::C},
+        {"AI Face", LogLayout::C}, {"T30Face", LogLayout::D}, {"T20Face", LogLayout::D},
+        {"T40Face", LogLayout::E}};
+
+} // namespace
+
 LogLayout LayoutForDeviceType(std::string_view t)
 {
-    for (const char* name : {"TB1", "T23C", "T23CF"})
+    for (const auto& [name, layout] : kDeviceTypes)
         if (t == name)
-            return LogLayout::A;
-    for (const char* name : {"New Finger", "Static Face", "Old Finger", "Ariya", "Lotus", "T19"})
-        if (t == name)
-            return LogLayout::B;
-    for (const char* name : {"T25C", "610-611", "AI Face"})
-        if (t == name)
-            return LogLayout::C;
-    if (t == "T30Face" || t == "T20Face")
-        return LogLayout::D;
-    if (t == "T40Face")
-        return LogLayout::E;
+            return layout;
     return LogLayout::None;
+}
+
+const std::vector<std::string_view>& ReadableDeviceTypes()
+{
+    static const std::vector<std::string_view> all = [] {
+        std::vector<std::string_view> v;
+        for (const auto& entry : kDeviceTypes)
+            v.push_back(entry.first);
+        return v;
+    }();
+    return all;
 }
 
 std::string NormaliseCard(std::string_view raw)

@@ -14,6 +14,8 @@ enum class LogLayout { None, A, B, C, D, E };
 // The layout of a terminal model (`DEVICETYPE`); None for a model whose
 // files cannot be read.
 LogLayout LayoutForDeviceType(std::string_view deviceType);
+// Every model whose files can be read, in the order of their layouts.
+const std::vector<std::string_view>& ReadableDeviceTypes();
 
 // "00000000" prefixed, the last eight characters kept.
 std::string NormaliseCard(std::string_view raw);

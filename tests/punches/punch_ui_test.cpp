@@ -357,6 +357,11 @@ private slots:
         ImportWindow w(*db_, markers);
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.setProperty("quietMessages", true);
+        // Every readable model is offered, a registered one once, under its terminal's name.
+        auto* devices = w.findChild<QComboBox*>("cmbDevice");
+        QCOMPARE(devices->itemText(0), QString("ورودي"));
+        QCOMPARE(devices->count(), int(ReadableDeviceTypes().size()));
+        QVERIFY(w.chooseTerminal("T40Face"));
         QVERIFY(w.chooseTerminal("TB1"));
         w.pathBox()->setText(QELVAN_TEST_DATA "/punches/layout_a.txt");
         QSignalSpy loaded(&w, &ImportWindow::loaded);

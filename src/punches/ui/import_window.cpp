@@ -152,6 +152,12 @@ ImportWindow::ImportWindow(db::Database& db, const MarkerCards& markers, QWidget
         db::Database::run(q);
         while (q.next())
             terminals_->addItem(q.value(0).toString(), q.value(1).toString());
+        // A file can be read before its terminal is registered: every readable model follows.
+        for (const std::string_view type : ReadableDeviceTypes()) {
+            const QString name = QString::fromLatin1(type.data(), qsizetype(type.size()));
+            if (terminals_->findData(name) < 0)
+                terminals_->addItem("مدل " + name, name);
+        }
     } catch (const UserError& e) {
         showMessage(QString::fromStdString(e.fullText()));
     }
