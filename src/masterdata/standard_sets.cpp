@@ -88,7 +88,7 @@ QStringList walk(db::Database& db, bool add)
             exec(db,
                 "INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, Holiday) VALUES (?, ?, 1, "
                 "?, ?)",
-                {k.id, QString(k.name), k.color, k.holiday});
+                {k.id, QString(k.name), k.color, k.holiday ? 1 : 0});
         said << QString("نوع روز %1: %2").arg(k.id).arg(k.name);
     }
     for (const LeaveKind& k : kLeaveKinds) {
