@@ -33,7 +33,7 @@ run() { # name, then bench_report_pdf's arguments
     awk -v name="$name" '
       / to PDF: / { pages = $4; for (i = 1; i <= NF; ++i) { if ($i == "wall") wall = $(i + 1); if ($i == "peak") peak = $(i + 1) } }
       /^floor/ { for (i = 1; i <= NF; ++i) { if ($i == "wall") fwall = $(i + 1); if ($i == "peak") fpeak = $(i + 1) } }
-      END { printf "%-26s %7s %8.1f %8s %8.1f %8s %8.1f\n", name, pages, wall / 1000, peak, fwall / 1000, fpeak, fwall > 0 ? wall / fwall : 0 }' "$work/out"
+      END { printf "%-26s %7s %8.1f %8s %8.1f %8s %8.1f\n", name, pages, wall / 1000, peak, fwall / 1000, fpeak, (fwall > 0 ? wall / fwall : 0) }' "$work/out"
   else
     printf '%-26s %7s %8s  %s\n' "$name" - - "$(grep -v XDG_RUNTIME_DIR "$work/err" | head -1)"
   fi
