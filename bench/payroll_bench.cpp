@@ -1,8 +1,11 @@
 // The payroll sheet of a month for 10,000 employees with ten items each:
 // the slip computation, the sheet, the workbook and the CSV, with peak
 // memory; on SQLite beside a floor that reads the same rows and sums the
-// same amounts through sqlite3 alone.
+// same amounts through sqlite3 alone. Then the slips to PDF beside the floor
+// of drawing their texts alone (pdf_floor.h).
 //   bench_payroll --db CONNSTR [--employees N] [--out DIR]
+
+#include "pdf_floor.h"
 
 #include "calc/work_selection.h"
 #include "calendar/date_time_value.h"
@@ -10,12 +13,13 @@
 #include "core/money.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "payroll/payroll_report.h"
 #include "payroll/payroll_sheet.h"
 #include "payroll/payroll_slip.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <sqlite3.h>
@@ -105,7 +109,9 @@ long long sqliteFloor(const QString& file, double from, double to, qint64& total
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     auto argument = [&](const QString& name, const QString& fallback) {
         const qsizetype at = args.indexOf(name);
@@ -186,5 +192,8 @@ int main(int argc, char* argv[])
             DayNumberToDateTime(first + kDays), floorTotal);
         log << "floor (sqlite3, the same rows priced and summed): " << floor << " ms\n";
     }
+    log.flush();
+    bench::WarmFonts();
+    bench::ReportPdfBesideFloor(db, payroll::SlipReportKind(), month, {1, false, out.path()}, log);
     return 0;
 }

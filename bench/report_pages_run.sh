@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Every report of the catalogue written to PDF by `qelvan-cli report` over a
-# demo month of 1,000 employees on SQLite: its pages and the wall time of the
-# whole command (reading, laying out, drawing); the detailed report also with
-# a page per person, and the payroll slips 1, 2 and 4 to an A4 sheet.
+# Every report of the catalogue written to PDF over a demo month of 1,000
+# employees on SQLite, as `qelvan-cli report` writes it (bench_report_pdf):
+# its pages, the wall time of reading, laying out and drawing, and beside it
+# the floor, the same texts drawn into a PDF with QPainter alone; the
+# detailed report also with a page per person, and the payroll slips 1, 2 and
+# 4 to an A4 sheet.
 #   bench/report_pages_run.sh [BUILD_DIR] [EMPLOYEES]   (default: build/release 1000)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,9 +12,10 @@ build=${1:-build/release}
 n=${2:-1000}
 if [ "$build" = build/release ]; then
   cmake --preset release >/dev/null
-  cmake --build --preset release --target qelvan-cli qelvan-cli_print_forms >/dev/null
+  cmake --build --preset release --target qelvan-cli qelvan-cli_print_forms bench_report_pdf bench_report_pdf_print_forms >/dev/null
 fi
 cli=$build/app/qelvan-cli/qelvan-cli
+bench=$build/bench/bench_report_pdf
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 from=1403/07/01
@@ -22,26 +25,23 @@ db="Provider=SQLite;Data Source=$work/demo.sqlite"
 "$cli" --quiet --db "$db" calc --from "$from" --to "$to" >/dev/null
 "$cli" --quiet --db "$db" hourly --from "$from" --to "$to" >/dev/null
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); $n employees, $from to $to"
-printf '%-24s %8s %8s\n' report pages wall_s
-run() { # name, then the command's arguments
+printf '%-26s %7s %8s %8s %8s %8s %8s\n' report pages wall_s peak_MB floor_s floor_MB ratio
+run() { # name, then bench_report_pdf's arguments
   local name=$1
   shift
-  local start end
-  start=$(date +%s.%N)
-  if "$cli" --db "$db" "$@" >"$work/out" 2>"$work/err"; then
-    end=$(date +%s.%N)
-    pages=$(grep -o '^[0-9]*' "$work/out" | head -1)
-    [ -n "$pages" ] || pages=$(grep -c '/Type */Page[^s]' "$work/$name.pdf" || true)
-    printf '%-24s %8s %8.1f\n' "$name" "$pages" "$(echo "$end - $start" | bc)"
+  if "$bench" --db "$db" --from "$from" --to "$to" --out "$work" "$@" >"$work/out" 2>"$work/err"; then
+    awk -v name="$name" '
+      / to PDF: / { pages = $4; for (i = 1; i <= NF; ++i) { if ($i == "wall") wall = $(i + 1); if ($i == "peak") peak = $(i + 1) } }
+      /^floor/ { for (i = 1; i <= NF; ++i) { if ($i == "wall") fwall = $(i + 1); if ($i == "peak") fpeak = $(i + 1) } }
+      END { printf "%-26s %7s %8.1f %8s %8.1f %8s %8.1f\n", name, pages, wall / 1000, peak, fwall / 1000, fpeak, (fwall > 0 ? wall / fwall : 0) }' "$work/out"
   else
-    printf '%-24s %8s %8s  %s\n' "$name" - - "$(grep -v XDG_RUNTIME_DIR "$work/err" | head -1)"
+    printf '%-26s %7s %8s  %s\n' "$name" - - "$(grep -v XDG_RUNTIME_DIR "$work/err" | head -1)"
   fi
 }
 for report in $("$cli" --db "$db" report list | cut -f1 | grep -v attendance-tsv); do
-  run "$report" report "$report" --from "$from" --to "$to" --out "$work/$report.pdf"
+  run "$report" --report "$report"
 done
-run IOPersonKarkard-per-person report IOPersonKarkard --from "$from" --to "$to" --page-per-person \
-  --out "$work/IOPersonKarkard-per-person.pdf"
+run IOPersonKarkard-per-person --report IOPersonKarkard --page-per-person
 # Everyone paid by the day worked, with a fixed allowance and a deduction.
 sqlite3 "$work/demo.sqlite" <<'SQL'
 INSERT INTO FHEzafatKosor (Name, Type) VALUES ('حقوق پايه', 1), ('حق مسکن', 1), ('بيمه', 2);
@@ -53,5 +53,5 @@ INSERT INTO FHEzafatMablagh (IOPERSONELSId, FHEzafatKosorId, Mablagh, NesbatKark
   SELECT PERSONELSID, 3, 4500000, 0 FROM IOPERSONELS;
 SQL
 for k in 1 2 4; do
-  run "slips-$k-per-sheet" payroll --from "$from" --to "$to" --per-page "$k" --out "$work/slips-$k-per-sheet.pdf"
+  run "slips-$k-per-sheet" --report FishH --per-page "$k"
 done

@@ -70,13 +70,89 @@ void Dataset::addRow(QVariantList values)
 {
     values.resize(columns_.size());
     rows_.append(std::move(values));
+    keyIndex_.clear();
 }
 
-QVariant Dataset::value(int row, int column) const
+void Dataset::clearRows()
 {
+    rows_.clear();
+    keyIndex_.clear();
+}
+
+const QVariant& Dataset::at(int row, int column) const
+{
+    static const QVariant none;
     if (row < 0 || row >= rows_.size() || column < 0 || column >= columns_.size())
-        return {};
+        return none;
     return rows_[row][column];
+}
+
+Dataset::Key Dataset::keyOf(const QVariant& value)
+{
+    Key key;
+    switch (value.typeId()) {
+    case QMetaType::UnknownType:
+        key.kind = Key::Invalid;
+        break;
+    case QMetaType::Int:
+    case QMetaType::Short:
+        key.kind = Key::Number;
+        key.number = value.toInt();
+        break;
+    case QMetaType::Long:
+    case QMetaType::LongLong: {
+        constexpr long long kExact = 1LL << 53;
+        const long long n = value.toLongLong();
+        key.kind = n > -kExact && n < kExact ? Key::Number : Key::Other;
+        key.number = static_cast<double>(n);
+        break;
+    }
+    case QMetaType::Double:
+        key.kind = Key::Number;
+        // -0 and 0 are one key.
+        key.number = value.toDouble() + 0.0;
+        break;
+    case QMetaType::QString:
+        key.kind = Key::Text;
+        key.text = value.toString();
+        break;
+    default:
+        key.kind = Key::Other;
+    }
+    return key;
+}
+
+const QList<int>& Dataset::rowsWhere(int column, const QVariant& key) const
+{
+    static const QList<int> none;
+    if (column < 0 || column >= columns_.size())
+        return none;
+    auto index = keyIndex_.find(column);
+    if (index == keyIndex_.end()) {
+        index = keyIndex_.insert(column, {});
+        for (int row = 0; row < rows_.size() && !index->searched; ++row) {
+            const Key k = keyOf(rows_[row][column]);
+            index->searched = k.kind == Key::Other;
+            index->numbers = index->numbers || k.kind == Key::Number;
+            index->texts = index->texts || k.kind == Key::Text;
+            index->rows[k].append(row);
+        }
+        if (index->searched)
+            index->rows.clear();
+    }
+    const Key k = keyOf(key);
+    // A number meets a text of the column by QVariant's own reading of it.
+    const bool keyed = !index->searched && k.kind != Key::Other && !(k.kind == Key::Number && index->texts)
+        && !(k.kind == Key::Text && index->numbers);
+    if (keyed) {
+        const auto it = index->rows.find(k);
+        return it == index->rows.end() ? none : *it;
+    }
+    found_.clear();
+    for (int row = 0; row < rows_.size(); ++row)
+        if (rows_[row][column] == key)
+            found_.append(row);
+    return found_;
 }
 
 QString Dataset::text(int row, int column) const

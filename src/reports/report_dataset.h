@@ -60,17 +60,55 @@ public:
 
     // A row of one value per column, in the order of columns().
     void addRow(QVariantList values);
-    void clearRows() { rows_.clear(); }
+    void clearRows();
     int rowCount() const { return static_cast<int>(rows_.size()); }
-    QVariant value(int row, int column) const;
+    QVariant value(int row, int column) const { return at(row, column); }
+    // The value in place; an invalid one outside the table.
+    const QVariant& at(int row, int column) const;
     QString text(int row, int column) const;
 
+    // The rows whose value in `column` equals `key` as QVariant compares
+    // them, in order. A column is indexed on its first look-up and the index
+    // kept until the rows change, so a detail band joins its master in time
+    // linear in the rows.
+    const QList<int>& rowsWhere(int column, const QVariant& key) const;
+
 private:
+    // A value's place in a column's index: numbers of the signed integer
+    // and double types by value (integers while a double holds them
+    // exactly), texts by text, the invalid value alone. Other types compare
+    // by rules of their own (unsigned against signed, floats as floats, a
+    // text against a number read as a number): those look-ups go row by row.
+    struct Key {
+        enum Kind : char { Invalid, Number, Text, Other } kind = Invalid;
+        double number = 0;
+        QString text;
+        bool operator==(const Key& o) const
+        {
+            return kind == o.kind && (kind == Number ? number == o.number : kind != Text || text == o.text);
+        }
+    };
+    friend size_t qHash(const Key& key, size_t seed) noexcept
+    {
+        return key.kind == Key::Number ? qHash(key.number, seed)
+            : key.kind == Key::Text    ? qHash(key.text, seed)
+                                       : qHash(static_cast<int>(key.kind), seed);
+    }
+    static Key keyOf(const QVariant& value);
+    struct ColumnIndex {
+        bool searched = false; // a value of another type: look row by row
+        bool numbers = false;
+        bool texts = false;
+        QHash<Key, QList<int>> rows;
+    };
+
     QString name_;
     QStringList columns_;
     QHash<QString, int> index_;
     QList<TextRule> rules_;
     QList<QVariantList> rows_;
+    mutable QHash<int, ColumnIndex> keyIndex_; // by column
+    mutable QList<int> found_; // the rows of the last look-up made row by row
 };
 
 class ReportData {

@@ -410,12 +410,17 @@ private:
                 rows << i;
             return rows;
         }
-        const QVariant key = master->value(currentRow_.value(master, 0), master->column(link->masterKey));
+        const QVariant& key = master->at(currentRow_.value(master, 0), master->column(link->masterKey));
         const int column = dataset->column(link->detailKey);
-        for (int i = 0; i < dataset->rowCount(); ++i)
-            if (dataset->value(i, column) == key)
-                rows << i;
-        return rows;
+        if (column < 0) {
+            // No such column reads as empty on every row: all of them
+            // match an empty key, none another.
+            if (!key.isValid())
+                for (int i = 0; i < dataset->rowCount(); ++i)
+                    rows << i;
+            return rows;
+        }
+        return dataset->rowsWhere(column, key);
     }
 
     void printNode(Node& node)
@@ -811,7 +816,7 @@ private:
         if (ref.isField) {
             if (ref.column < 0)
                 return {};
-            return {ref.dataset->value(currentRow_.value(ref.dataset, 0), ref.column),
+            return {ref.dataset->at(currentRow_.value(ref.dataset, 0), ref.column),
                 ref.dataset->rule(ref.column)};
         }
         QString e = raw.trimmed();

@@ -391,6 +391,91 @@ TEST(ReportLayout, MasterDetailFollowersFormatsAndVariables)
     EXPECT_GE(refills, 2);
 }
 
+// A detail band's rows are the rows whose key QVariant calls equal to the
+// master's: numbers of any type by value, a text against a number by
+// QVariant's reading of it, unsigned numbers by their own rules.
+TEST(ReportData, DetailRowsAreTheRowsEqualToTheKey)
+{
+    const QList<QVariantList> columns = {
+        {1, 2, 2, 3, 7},
+        {7LL, 7.0, 7.5, -0.0, 0, 9007199254740993LL, 9007199254740992.0},
+        {"7", " 7", "7.0", "", QString(), "abc"},
+        {7, "7", 7.0, QVariant(), QVariant(QMetaType::fromType<int>()), "x"},
+        {4294967295u, -1, 4294967295LL, 7u, 7},
+        {true, 1, 0, false, 1.0f, 1.0},
+        {QVariant(), QVariant(), 0, QString()},
+    };
+    const QVariantList keys = {1, 2, 7, 7LL, 7.0, 7.5, -1, 0, 0.0, -0.0, 9007199254740992LL, "7", " 7", "",
+        QString(), "abc", QVariant(), QVariant(QMetaType::fromType<int>()), 4294967295u, 7u, true, false,
+        1.0f, QVariant(QByteArray("7"))};
+    for (const QVariantList& column : columns) {
+        Dataset d("D", {"Key"});
+        for (const QVariant& v : column)
+            d.addRow({v});
+        for (const QVariant& key : keys) {
+            QList<int> expected;
+            for (int row = 0; row < column.size(); ++row)
+                if (column[row] == key)
+                    expected << row;
+            EXPECT_EQ(d.rowsWhere(0, key), expected)
+                << column.size() << " rows, key " << key.toString().toStdString() << " of type "
+                << key.typeName();
+        }
+    }
+}
+
+TEST(ReportData, RowsAddedOrRefilledAfterALookUpAreFound)
+{
+    Dataset d("D", {"Key", "Name"});
+    d.addRow({1, "a"});
+    EXPECT_EQ(d.rowsWhere(0, 2), QList<int>{});
+    d.addRow({2, "b"});
+    EXPECT_EQ(d.rowsWhere(0, 2), QList<int>{1});
+    d.clearRows();
+    d.addRow({3, "c"});
+    d.addRow({2, "d"});
+    EXPECT_EQ(d.rowsWhere(0, 2), QList<int>{1});
+    EXPECT_EQ(d.rowsWhere(1, "c"), QList<int>{0});
+    EXPECT_EQ(d.rowsWhere(2, 2), QList<int>{});
+}
+
+// Every slip shows its own items and only those, whichever order the items
+// come in, and a slip without items shows none.
+TEST(ReportLayout, EachMasterRowShowsTheDetailRowsOfItsKey)
+{
+    const QByteArray xml = R"(<TfrxReport>
+  <TfrxReportPage Name="P">
+    <TfrxMasterData Name="M" Top="10" Height="20" DataSetName="Slip">
+      <TfrxMemoView Name="A" Left="0" Top="0" Width="90" Height="20" Text="[Slip.&#34;Name&#34;]"/>
+    </TfrxMasterData>
+    <TfrxDetailData Name="D" Top="40" Height="20" DataSetName="Items">
+      <TfrxMemoView Name="B" Left="0" Top="0" Width="90" Height="20" Text="[Items.&#34;Amount&#34;]"/>
+    </TfrxDetailData>
+  </TfrxReportPage>
+</TfrxReport>)";
+    Dataset slip("Slip", {"Id", "Name"});
+    for (int id = 1; id <= 4; ++id)
+        slip.addRow({id, QString("نفر %1").arg(id)});
+    Dataset items("Items", {"SlipId", "Amount"});
+    // Keys of other numeric types than the master's, and one of a person
+    // not printed.
+    items.addRow({3LL, 31});
+    items.addRow({1, 11});
+    items.addRow({3.0, 32});
+    items.addRow({9, 91});
+    items.addRow({1, 12});
+    ReportData data;
+    data.add(std::move(slip));
+    data.add(std::move(items));
+    data.link("Items", "SlipId", "Slip", "Id");
+    EXPECT_EQ(render(xml, data).toStdString(),
+        "-- 1/1 --\n"
+        "نفر 1\n11\n12\n"
+        "نفر 2\n"
+        "نفر 3\n31\n32\n"
+        "نفر 4\n");
+}
+
 TEST(ReportOutputs, CsvHtmlAndXlsx)
 {
     Dataset d("Rows", {"Card", "Minutes"});

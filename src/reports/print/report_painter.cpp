@@ -6,11 +6,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QStaticText>
+#include <QTextLayout>
 #include <QTextOption>
+
+#include <memory>
 
 namespace qelvan::reports {
 
@@ -26,7 +31,7 @@ QColor colourOf(unsigned rgb)
     return QColor::fromRgb(rgb & 0xFFFFFF);
 }
 
-QFont fontOf(const TemplateFont& f)
+QFont makeFont(const TemplateFont& f)
 {
     QFont font;
     // Templates name Windows fonts; fall back on ones with Persian letters.
@@ -39,20 +44,34 @@ QFont fontOf(const TemplateFont& f)
     return font;
 }
 
-// Texts laid out once: the same figures and captions fill many pages.
-const QStaticText& laidOut(const PageItem& item, double width)
+QString fontKey(const TemplateFont& f)
 {
-    thread_local QHash<QString, QStaticText> cache;
-    const QString key = item.text + QChar(0x1F) + item.font.family + QChar(0x1F)
-        + QString::number(item.font.pixelHeight) + QChar(0x1F) + QString::number(item.font.style)
-        + QChar(0x1F) + QString::number(width, 'f', 1) + QChar(0x1F)
-        + QString::number(static_cast<int>(item.hAlign)) + (item.wordWrap ? "w" : "n")
+    return f.family + QChar(0x1F) + QString::number(f.pixelHeight) + QChar(0x1F) + QString::number(f.style);
+}
+
+// Fonts made once: a page names a handful.
+const QFont& fontOf(const TemplateFont& f)
+{
+    thread_local QHash<QString, QFont> fonts;
+    const QString key = fontKey(f);
+    auto it = fonts.constFind(key);
+    if (it == fonts.cend()) {
+        if (fonts.size() > 1000)
+            fonts.clear();
+        it = fonts.insert(key, makeFont(f));
+    }
+    return *it;
+}
+
+QString layoutKey(const PageItem& item, double width)
+{
+    return item.text + QChar(0x1F) + fontKey(item.font) + QChar(0x1F) + QString::number(width, 'f', 1)
+        + QChar(0x1F) + QString::number(static_cast<int>(item.hAlign)) + (item.wordWrap ? "w" : "n")
         + (item.rtl ? "r" : "l");
-    auto it = cache.find(key);
-    if (it != cache.end())
-        return *it;
-    if (cache.size() > 50000)
-        cache.clear();
+}
+
+QTextOption optionOf(const PageItem& item)
+{
     Qt::Alignment align = Qt::AlignAbsolute | Qt::AlignTop;
     align |= item.hAlign == HAlign::Right ? Qt::AlignRight
         : item.hAlign == HAlign::Center   ? Qt::AlignHCenter
@@ -61,15 +80,76 @@ const QStaticText& laidOut(const PageItem& item, double width)
     QTextOption option(align);
     option.setWrapMode(item.wordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     option.setTextDirection(item.rtl || item.text.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    return option;
+}
+
+// Texts laid out once: the same figures and captions fill many pages.
+const QStaticText& laidOut(const PageItem& item, double width)
+{
+    thread_local QHash<QString, QStaticText> cache;
+    const QString key = layoutKey(item, width);
+    auto it = cache.find(key);
+    if (it != cache.end())
+        return *it;
+    if (cache.size() > 50000)
+        cache.clear();
     QStaticText text(item.text);
     text.setTextFormat(Qt::PlainText);
-    text.setTextOption(option);
+    text.setTextOption(optionOf(item));
     text.setTextWidth(width);
     text.prepare(QTransform(), fontOf(item.font));
     return *cache.insert(key, text);
 }
 
-void paintItem(QPainter& painter, const PageItem& item)
+// A text shaped and broken into lines once, for the engines that draw text
+// items one by one (PDF, the printer): QPainter::drawStaticText lays the
+// text out again on every call there. The lines are placed as it places
+// them, so the page is the same.
+struct ShapedText {
+    QTextLayout layout;
+    QSizeF size;
+};
+
+const ShapedText& shaped(const PageItem& item, double width, const QFont& font, int dpi)
+{
+    thread_local QHash<QString, std::shared_ptr<const ShapedText>> cache;
+    const QString key = layoutKey(item, width) + QChar(0x1F) + QString::number(dpi);
+    auto it = cache.constFind(key);
+    if (it != cache.cend())
+        return **it;
+    // Shaped lines weigh more than a static text: fewer are kept.
+    if (cache.size() > 20000)
+        cache.clear();
+    auto text = std::make_shared<ShapedText>();
+    QTextLayout& layout = text->layout;
+    layout.setText(item.text);
+    layout.setFont(font);
+    layout.setTextOption(optionOf(item));
+    layout.setCacheEnabled(true);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal height = -leading;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        if (width >= 0.0)
+            line.setLineWidth(width);
+        height += leading;
+        line.setPosition(QPointF(0.0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    text->size = layout.boundingRect().size();
+    return **cache.insert(key, std::move(text));
+}
+
+// What the painter was last given, so that it is not given again.
+struct PainterState {
+    const TemplateFont* font = nullptr; // of an item of the page being painted
+};
+
+void paintItem(QPainter& painter, const PageItem& item, PainterState& current)
 {
     const QRectF r = item.rect;
     if (item.kind == TemplateObject::Kind::Line) {
@@ -98,10 +178,20 @@ void paintItem(QPainter& painter, const PageItem& item)
     }
     if (item.kind == TemplateObject::Kind::Text && !item.text.isEmpty()) {
         const QRectF box = r.adjusted(2, 1, -2, -1);
-        const QStaticText& text = laidOut(item, box.width());
-        painter.setFont(fontOf(item.font));
+        if (!current.font || current.font->family != item.font.family
+            || current.font->pixelHeight != item.font.pixelHeight || current.font->style != item.font.style) {
+            painter.setFont(fontOf(item.font));
+            current.font = &item.font;
+        }
         painter.setPen(colourOf(item.font.color));
-        const QSizeF size = text.size();
+        const bool itemByItem = !painter.paintEngine()->isExtended();
+        const QStaticText* text = nullptr;
+        const ShapedText* lines = nullptr;
+        if (itemByItem)
+            lines = &shaped(item, box.width(), painter.font(), painter.device()->logicalDpiY());
+        else
+            text = &laidOut(item, box.width());
+        const QSizeF size = itemByItem ? lines->size : text->size();
         double y = box.top();
         if (item.vAlign == VAlign::Center)
             y += (box.height() - size.height()) / 2;
@@ -112,21 +202,28 @@ void paintItem(QPainter& painter, const PageItem& item)
             painter.save();
             painter.setClipRect(r.adjusted(-1, -1, 1, 1));
         }
-        painter.drawStaticText(QPointF(box.left(), y), text);
+        if (itemByItem)
+            lines->layout.draw(&painter, QPointF(box.left(), y));
+        else
+            painter.drawStaticText(QPointF(box.left(), y), *text);
         if (!fits)
             painter.restore();
     }
     const bool shape = item.kind == TemplateObject::Kind::Shape;
     if (item.frame || shape) {
         painter.setPen(QPen(colourOf(item.frameColor), item.frameWidth));
+        // The sides in one call: one path, in the same order.
+        QLineF sides[4];
+        int n = 0;
         if (shape || item.frame & 1)
-            painter.drawLine(r.topLeft(), r.bottomLeft());
+            sides[n++] = QLineF(r.topLeft(), r.bottomLeft());
         if (shape || item.frame & 2)
-            painter.drawLine(r.topRight(), r.bottomRight());
+            sides[n++] = QLineF(r.topRight(), r.bottomRight());
         if (shape || item.frame & 4)
-            painter.drawLine(r.topLeft(), r.topRight());
+            sides[n++] = QLineF(r.topLeft(), r.topRight());
         if (shape || item.frame & 8)
-            painter.drawLine(r.bottomLeft(), r.bottomRight());
+            sides[n++] = QLineF(r.bottomLeft(), r.bottomRight());
+        painter.drawLines(sides, n);
     }
 }
 
@@ -136,8 +233,9 @@ void PaintPage(QPainter& painter, const RenderedPage& page)
 {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    PainterState current;
     for (const PageItem& item : page.items)
-        paintItem(painter, item);
+        paintItem(painter, item, current);
 }
 
 QImage PageImage(const RenderedPage& page, double scale)
