@@ -6,6 +6,7 @@
 #include "core/user_error.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/statement.h"
 
 #include <QSqlQuery>
 
@@ -79,21 +80,9 @@ QString hhmm(int minutes)
     return QString::asprintf("%02d:%02d", minutes / 60, minutes % 60);
 }
 
-int count(db::Database& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q = db.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    db::Database::run(q);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
 void exec(db::Database& db, const QString& sql, const QVariantList& values)
 {
-    QSqlQuery q = db.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    db::Database::run(q);
+    db::RunStatement(db, sql, values);
 }
 
 } // namespace
@@ -115,7 +104,7 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
 
     // Organisation and reference lists.
     // An office that has set itself up keeps its profile and kinds.
-    if (count(db, "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN") == 0)
+    if (db::CountOf(db, "SELECT COUNT(*) FROM IOMOSHAKHASATSAZMAN") == 0)
         exec(db,
             "INSERT INTO IOMOSHAKHASATSAZMAN (MOSHAKHASATSAZMANNAME, MOSHAKHASATSAZMANCODE, TimeOfDay, "
             "MinutOfDay) "
@@ -124,7 +113,7 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
     for (const auto& [id, name, holiday, color] : std::vector<std::tuple<int, const char*, int, int>>{
              {kWorkDay, "روز کاري", 0, 16777215}, {kThursday, "پنجشنبه", 0, 15395562},
              {kFriday, "جمعه", 1, 255}, {kOfficialHoliday, "تعطيل رسمي", 1, 33023}})
-        if (count(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?", {id}) == 0)
+        if (db::CountOf(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?", {id}) == 0)
             exec(db,
                 "INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, Holiday) VALUES (?, ?, 1, "
                 "?, "
@@ -225,12 +214,12 @@ DemoSummary GenerateDemo(db::Database& db, const DemoOptions& o, const std::func
         = "INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAMECODE, MORKHASIKINDNAME, IsMahdod, unit, "
           "permitTime, permitQty, transferTime, transferQty, AddToKarkard, IsNesfeToTamam, "
           "IsRozaneToSaat, RozaneToSaati) VALUES (?, ?, ?, 2, ?, ?, 0, 0, 0, 0, 0, '08:00')";
-    if (count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND") == 0) {
+    if (db::CountOf(db, "SELECT COUNT(*) FROM IOMORKHASIKIND") == 0) {
         exec(db, leaveKind, {"1", QString("استحقاقي"), 1, 26 * 480, 100});
         exec(db, leaveKind, {"2", QString("استعلاجي"), 2, 366 * 480, 366});
         exec(db, leaveKind, {"3", QString("بدون حقوق"), 2, 366 * 480, 366});
     }
-    if (count(db, "SELECT COUNT(*) FROM IOMAMORIYATKIND") == 0) {
+    if (db::CountOf(db, "SELECT COUNT(*) FROM IOMAMORIYATKIND") == 0) {
         exec(db, "INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('1', ?)",
             {QString("ماموريت اداري")});
         exec(db, "INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES ('2', ?)",

@@ -3,6 +3,7 @@
 #include "core/user_error.h"
 #include "db/database.h"
 #include "db/organisation.h"
+#include "db/statement.h"
 #include "masterdata/calendars.h"
 #include "masterdata/official_holidays.h"
 #include "masterdata/organisation.h"
@@ -15,23 +16,6 @@
 namespace qelvan::masterdata {
 
 namespace {
-
-int scalar(db::Database& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q = db.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    db::Database::run(q);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-void exec(db::Database& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q = db.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    db::Database::run(q);
-}
 
 int addCalendar(db::Database& db, int year, QStringList& said)
 {
@@ -50,7 +34,7 @@ int addCalendar(db::Database& db, int year, QStringList& said)
 void addShift(
     db::Database& db, const DefaultShift& shift, ThursdayRule thursday, int calendar, QStringList& said)
 {
-    const int number = scalar(db, "SELECT COALESCE(MAX(SHIFT_NO), 0) + 1 FROM IOSHIFTMASTER");
+    const int number = db::CountOf(db, "SELECT COALESCE(MAX(SHIFT_NO), 0) + 1 FROM IOSHIFTMASTER");
     services::Record master{{"SHIFT_NO", number}, {"DESCRIPT", QString("شيفت اداري")}, {"IsDayShift", 1}};
     if (calendar > 0)
         master.insert("calenderMasterID", calendar);
@@ -101,9 +85,9 @@ QStringList ApplyStartPlan(db::Database& db, const StartPlan& plan)
     }
 
     if (plan.setWeek) {
-        exec(db, "UPDATE IODAYKINDS SET Holiday = ? WHERE DayKindID = ?",
+        db::RunStatement(db, "UPDATE IODAYKINDS SET Holiday = ? WHERE DayKindID = ?",
             {plan.fridayHoliday ? 1 : 0, kFridayDayKind});
-        exec(db, "UPDATE IODAYKINDS SET Holiday = ? WHERE DayKindID = ?",
+        db::RunStatement(db, "UPDATE IODAYKINDS SET Holiday = ? WHERE DayKindID = ?",
             {plan.thursday == ThursdayRule::Holiday ? 1 : 0, kThursdayDayKind});
         said << QString("جمعه %1، پنجشنبه %2")
                     .arg(plan.fridayHoliday ? "تعطيل" : "کاري")
@@ -116,7 +100,7 @@ QStringList ApplyStartPlan(db::Database& db, const StartPlan& plan)
     if (plan.calendarYear)
         calendar = addCalendar(db, *plan.calendarYear, said);
     else
-        calendar = scalar(db, "SELECT COALESCE(MAX(CALENDERMASTERID), 0) FROM IOCALENDERMASTER");
+        calendar = db::CountOf(db, "SELECT COALESCE(MAX(CALENDERMASTERID), 0) FROM IOCALENDERMASTER");
     if (plan.shift)
         addShift(db, *plan.shift, plan.thursday, calendar, said);
     tx.commit();

@@ -3,6 +3,7 @@
 #include "calendar/jalali_day_number.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/statement.h"
 #include "masterdata/calendars.h"
 #include "masterdata/standard_sets.h"
 
@@ -107,15 +108,6 @@ private:
     std::unique_ptr<icu::Calendar> calendar_;
 };
 
-int scalar(db::Database& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q = db.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    db::Database::run(q);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
 } // namespace
 
 QList<OfficialHoliday> OfficialHolidays(int year)
@@ -144,13 +136,14 @@ QList<OfficialHoliday> OfficialHolidays(int year)
 MarkedHolidays MarkOfficialHolidays(db::Database& db, int calendarId)
 {
     db::Transaction tx(db);
-    const int year = scalar(
+    const int year = db::CountOf(
         db, "SELECT CALENDERMASTERYEAR FROM IOCALENDERMASTER WHERE CALENDERMASTERID = ?", {calendarId});
     if (year == 0)
         throw UserError("تقويم پيدا نشد", std::to_string(calendarId));
     AddStandardSets(db);
     for (const int kind : {kOfficialHolidayDayKind, kEstimatedHolidayDayKind})
-        if (scalar(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ? AND Holiday = 1", {kind}) == 0)
+        if (db::CountOf(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ? AND Holiday = 1", {kind})
+            == 0)
             throw UserError(
                 QString("نوع روز %1 براي تعطيلات رسمي است ولي در اين سازمان روز تعطيل نيست؛ در \"تعريف "
                         "انواع روزها\" آن را تعطيل کنيد")

@@ -1,6 +1,7 @@
 #include "masterdata/standard_sets.h"
 
 #include "db/database.h"
+#include "db/statement.h"
 #include "masterdata/calendars.h"
 #include "masterdata/leave_kinds.h"
 
@@ -60,43 +61,27 @@ constexpr PayrollItem kPayrollItems[] = {
     {"مساعده", 2},
 };
 
-int count(db::Database& db, const QString& sql, const QVariantList& values = {})
-{
-    QSqlQuery q = db.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    db::Database::run(q);
-    return q.next() ? q.value(0).toInt() : 0;
-}
-
-void exec(db::Database& db, const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q = db.prepare(sql);
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    db::Database::run(q);
-}
-
 // Walks the sets; with `add` false it only says what is missing.
 QStringList walk(db::Database& db, bool add)
 {
     QStringList said;
     for (const DayKind& k : kDayKinds) {
-        if (count(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?", {k.id}) > 0)
+        if (db::CountOf(db, "SELECT COUNT(*) FROM IODAYKINDS WHERE DayKindID = ?", {k.id}) > 0)
             continue;
         if (add)
-            exec(db,
+            db::RunStatement(db,
                 "INSERT INTO IODAYKINDS (DayKindID, DayKindText, Internal, Color, Holiday) VALUES (?, ?, 1, "
                 "?, ?)",
                 {k.id, QString(k.name), k.color, k.holiday ? 1 : 0});
         said << QString("نوع روز %1: %2").arg(k.id).arg(k.name);
     }
     for (const LeaveKind& k : kLeaveKinds) {
-        if (count(db, "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE TRIM(MORKHASIKINDNAMECODE) = ?", {k.code})
+        if (db::CountOf(
+                db, "SELECT COUNT(*) FROM IOMORKHASIKIND WHERE TRIM(MORKHASIKINDNAMECODE) = ?", {k.code})
             > 0)
             continue;
         if (add)
-            exec(db,
+            db::RunStatement(db,
                 "INSERT INTO IOMORKHASIKIND (MORKHASIKINDNAMECODE, MORKHASIKINDNAME, IsMahdod, unit, "
                 "permitTime, "
                 "permitQty, transferTime, transferQty, AddToKarkard, IsNesfeToTamam, IsRozaneToSaat, "
@@ -105,20 +90,21 @@ QStringList walk(db::Database& db, bool add)
         said << QString("نوع مرخصي: ") + k.name;
     }
     for (const auto& [code, name] : kMissionKinds) {
-        if (count(
+        if (db::CountOf(
                 db, "SELECT COUNT(*) FROM IOMAMORIYATKIND WHERE TRIM(MAMORIYATKINDCODE) = ?", {QString(code)})
             > 0)
             continue;
         if (add)
-            exec(db, "INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES (?, ?)",
+            db::RunStatement(db,
+                "INSERT INTO IOMAMORIYATKIND (MAMORIYATKINDCODE, MAMORIYATKINDNAME) VALUES (?, ?)",
                 {QString(code), QString(name)});
         said << QString("نوع ماموريت: ") + name;
     }
     // Payroll items have no code: an organisation with any of its own keeps its set.
-    if (count(db, "SELECT COUNT(*) FROM FHEzafatKosor") == 0)
+    if (db::CountOf(db, "SELECT COUNT(*) FROM FHEzafatKosor") == 0)
         for (const PayrollItem& item : kPayrollItems) {
             if (add)
-                exec(db, "INSERT INTO FHEzafatKosor (Name, Type) VALUES (?, ?)",
+                db::RunStatement(db, "INSERT INTO FHEzafatKosor (Name, Type) VALUES (?, ?)",
                     {QString(item.name), item.type});
             said << QString(item.type == 1 ? "عنوان اضافات: " : "عنوان کسور: ") + item.name;
         }
