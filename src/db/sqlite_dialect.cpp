@@ -6,11 +6,13 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <algorithm>
 
@@ -26,6 +28,12 @@ constexpr qint64 kBusyTimeoutMs = 10000;
 bool isMemory(const QString& file)
 {
     return file == ":memory:";
+}
+
+bool isBusy(const QSqlError& error)
+{
+    // SQLITE_BUSY, or its extended form for a transaction whose snapshot is old.
+    return error.nativeErrorCode() == "5" || error.nativeErrorCode() == "517";
 }
 
 // The database holds personal data: a new file is its owner's alone. SQLite
@@ -86,9 +94,19 @@ void SqliteDialect::afterOpen(QSqlDatabase& db, const Endpoint& endpoint) const
         if (!q.exec(sql))
             throw UserError(kConnectionFailed, q.lastError().text().toStdString());
     };
-    // WAL lets the windows read while a worker writes.
-    if (!isMemory(endpoint.dataSource))
-        run("PRAGMA journal_mode=WAL");
+    // WAL lets the windows read while a worker writes. Turning a new file to
+    // WAL upgrades a read lock to a write lock, which SQLite refuses at once
+    // rather than wait when another connection opens the same new file: try
+    // again for as long as a statement would wait.
+    if (!isMemory(endpoint.dataSource)) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!q.exec("PRAGMA journal_mode=WAL")) {
+            if (!isBusy(q.lastError()) || waited.elapsed() > kBusyTimeoutMs)
+                throw UserError(kConnectionFailed, q.lastError().text().toStdString());
+            QThread::msleep(20);
+        }
+    }
     run("PRAGMA synchronous=NORMAL");
     // A month of results is a few hundred megabytes of pages: keep them in memory.
     run("PRAGMA cache_size=-131072");
@@ -253,12 +271,6 @@ sqlite3* handleOf(QSqlDatabase& db)
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(handle.constData());
-}
-
-bool isBusy(const QSqlError& error)
-{
-    // SQLITE_BUSY, or its extended form for a transaction whose snapshot is old.
-    return error.nativeErrorCode() == "5" || error.nativeErrorCode() == "517";
 }
 
 void setBusyTimeout(QSqlQuery& q, qint64 ms)

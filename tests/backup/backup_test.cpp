@@ -467,20 +467,22 @@ TEST(CopyDatabaseRace, TwoCopiesIntoOneNewTargetLeaveOneWholeCopy)
             started.wait();
             try {
                 CopyDatabase(db, target, never);
-                return QString();
+                return std::pair<QString, QString>();
             } catch (const UserError& e) {
-                return QString::fromStdString(e.message());
+                return std::pair(QString::fromStdString(e.message()), QString::fromStdString(e.fullText()));
             }
         };
         auto a = std::async(std::launch::async, copy, &first);
         auto b = std::async(std::launch::async, copy, &second);
         go.set_value();
-        const QString errors[] = {a.get(), b.get()};
+        const auto [errorA, fullA] = a.get();
+        const auto [errorB, fullB] = b.get();
+        const QString errors[] = {errorA, errorB};
         const int succeeded = int(errors[0].isEmpty()) + int(errors[1].isEmpty());
-        ASSERT_EQ(succeeded, 1) << errors[0].toStdString() << " / " << errors[1].toStdString();
+        ASSERT_EQ(succeeded, 1) << fullA.toStdString() << " / " << fullB.toStdString();
         const QString refusal = errors[0].isEmpty() ? errors[1] : errors[0];
         EXPECT_TRUE(refusal == kCopyTargetNotEmpty || refusal == db::kWorkInProgress)
-            << refusal.toStdString();
+            << (fullA + fullB).toStdString();
         db::Database copied = db::Database::open(target);
         const QStringList names = LastNames(copied);
         ASSERT_EQ(names.size(), 300);
