@@ -4,10 +4,12 @@
 #include "core/persian_digits.h"
 #include "db/batch_insert.h"
 #include "db/database.h"
+#include "db/native_value.h"
 #include "db/schema.h"
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdint>
@@ -80,14 +82,17 @@ services::StoredTable personnelTable()
     return t;
 }
 
-QVariant nullInt()
+// Made once: an import asks for them for every empty cell.
+const QVariant& nullInt()
 {
-    return QVariant(QMetaType(QMetaType::Int));
+    static const QVariant null{QMetaType(QMetaType::Int)};
+    return null;
 }
 
-QVariant nullText()
+const QVariant& nullText()
 {
-    return QVariant(QMetaType(QMetaType::QString));
+    static const QVariant null{QMetaType(QMetaType::QString)};
+    return null;
 }
 
 std::string format(const char* pattern, const QString& a, const QString& b = {})
@@ -338,28 +343,30 @@ namespace {
 // and UTF-8 bytes.
 enum class Held : char { Null, Integer, Text };
 
-void holdValue(std::string& out, const QVariant& v)
+// The value as Qt's drivers would bind it (the checks give numbers, texts
+// and NULLs only).
+void holdValue(std::string& out, QStringEncoder& utf8, const QVariant& v)
 {
-    if (v.isNull()) {
+    switch (db::KindOf(v)) {
+    case db::ValueKind::Null:
         out += char(Held::Null);
         return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::UInt:
-    case QMetaType::Bool: {
+    case db::ValueKind::Integer: {
         const int64_t n = v.toLongLong();
         out += char(Held::Integer);
         out.append(reinterpret_cast<const char*>(&n), sizeof n);
         return;
     }
     default: {
-        const QByteArray text = v.toString().toUtf8();
-        const auto size = static_cast<uint32_t>(text.size());
+        const QString text = v.toString();
         out += char(Held::Text);
-        out.append(reinterpret_cast<const char*>(&size), sizeof size);
-        out.append(text.constData(), size);
+        const size_t sizeAt = out.size();
+        out.resize(sizeAt + sizeof(uint32_t) + size_t(utf8.requiredSpace(text.size())));
+        char* start = out.data() + sizeAt + sizeof(uint32_t);
+        const char* end = utf8.appendToBuffer(start, text);
+        const auto size = static_cast<uint32_t>(end - start);
+        std::memcpy(out.data() + sizeAt, &size, sizeof size);
+        out.resize(size_t(end - out.data()));
     }
     }
 }
@@ -438,8 +445,9 @@ void NewEmployees::check(std::vector<QVariant>& values, QVariant& shift) const
 
 void NewEmployees::hold(const std::vector<QVariant>& values, const QVariant& shift)
 {
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     for (const QVariant& v : values)
-        holdValue(rows_, v);
+        holdValue(rows_, utf8, v);
     shifts_.push_back(shift.toInt());
 }
 
