@@ -120,12 +120,13 @@ QVariant checkedValue(const PersonnelColumn& c, const QVariant& value)
     case K::Number:
     case K::Choice: {
         if (text.isEmpty())
-            return c.column == "RoleId" ? QVariant(QMetaType(QMetaType::LongLong)) : nullInt();
+            return c.column == QLatin1StringView("RoleId") ? QVariant(QMetaType(QMetaType::LongLong)) : nullInt();
         bool ok = false;
         const qlonglong n = AsciiDigits(text).toLongLong(&ok);
-        if (!ok || (c.column != "RoleId" && (n < INT32_MIN || n > INT32_MAX)))
+        const bool wide = c.column == QLatin1StringView("RoleId");
+        if (!ok || (!wide && (n < INT32_MIN || n > INT32_MAX)))
             throw services::FieldRefusal(c.column, format("%1 را به صورت عدد وارد کنيد", c.caption));
-        return c.column == "RoleId" ? QVariant(n) : QVariant(int(n));
+        return wide ? QVariant(n) : QVariant(int(n));
     }
     case K::Date:
         if (QString(text).remove('/').trimmed().isEmpty())
@@ -343,34 +344,6 @@ namespace {
 // and UTF-8 bytes.
 enum class Held : char { Null, Integer, Text };
 
-// The value as Qt's drivers would bind it (the checks give numbers, texts
-// and NULLs only).
-void holdValue(std::string& out, QStringEncoder& utf8, const QVariant& v)
-{
-    switch (db::KindOf(v)) {
-    case db::ValueKind::Null:
-        out += char(Held::Null);
-        return;
-    case db::ValueKind::Integer: {
-        const int64_t n = v.toLongLong();
-        out += char(Held::Integer);
-        out.append(reinterpret_cast<const char*>(&n), sizeof n);
-        return;
-    }
-    default: {
-        const QString text = v.toString();
-        out += char(Held::Text);
-        const size_t sizeAt = out.size();
-        out.resize(sizeAt + sizeof(uint32_t) + size_t(utf8.requiredSpace(text.size())));
-        char* start = out.data() + sizeAt + sizeof(uint32_t);
-        const char* end = utf8.appendToBuffer(start, text);
-        const auto size = static_cast<uint32_t>(end - start);
-        std::memcpy(out.data() + sizeAt, &size, sizeof size);
-        out.resize(size_t(end - out.data()));
-    }
-    }
-}
-
 // Writes the held value at `at`; returns the place of the next one.
 const char* writeHeld(const char* at, db::RowWriter& out)
 {
@@ -443,11 +416,50 @@ void NewEmployees::check(std::vector<QVariant>& values, QVariant& shift) const
         [&](int number) { return among(shiftNumbers_, number); });
 }
 
+char* NewEmployees::room(size_t bytes)
+{
+    if (blocks_.empty() || blocks_.back().size + bytes > blocks_.back().capacity) {
+        const size_t capacity = std::max<size_t>(size_t(1) << 20, bytes);
+        blocks_.push_back(Block{std::make_unique_for_overwrite<char[]>(capacity), 0, capacity});
+    }
+    return blocks_.back().bytes.get() + blocks_.back().size;
+}
+
+// The value as Qt's drivers would bind it (the checks give numbers, texts
+// and NULLs only).
+void NewEmployees::holdValue(QStringEncoder& utf8, const QVariant& v)
+{
+    switch (db::KindOf(v)) {
+    case db::ValueKind::Null:
+        *room(1) = char(Held::Null);
+        blocks_.back().size += 1;
+        return;
+    case db::ValueKind::Integer: {
+        const int64_t n = v.toLongLong();
+        char* at = room(1 + sizeof n);
+        *at = char(Held::Integer);
+        std::memcpy(at + 1, &n, sizeof n);
+        blocks_.back().size += 1 + sizeof n;
+        return;
+    }
+    default: {
+        const QString text = v.toString();
+        char* at = room(1 + sizeof(uint32_t) + size_t(utf8.requiredSpace(text.size())));
+        *at = char(Held::Text);
+        char* start = at + 1 + sizeof(uint32_t);
+        const char* end = utf8.appendToBuffer(start, text);
+        const auto size = static_cast<uint32_t>(end - start);
+        std::memcpy(at + 1, &size, sizeof size);
+        blocks_.back().size += size_t(end - at);
+    }
+    }
+}
+
 void NewEmployees::hold(const std::vector<QVariant>& values, const QVariant& shift)
 {
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     for (const QVariant& v : values)
-        holdValue(rows_, utf8, v);
+        holdValue(utf8, v);
     shifts_.push_back(shift.toInt());
 }
 
@@ -463,17 +475,24 @@ void NewEmployees::store()
     {
         db::BatchInsert people(db_, "IOPERSONELS", columns);
         db::RowWriter& out = people.rows();
-        const char* at = rows_.data();
         const size_t perRow = PersonnelColumns().size();
+        auto block = blocks_.begin();
+        const char* at = block->bytes.get();
         for (const int64_t id : ids) {
             out.integer(id);
-            for (size_t c = 0; c < perRow; ++c)
+            for (size_t c = 0; c < perRow; ++c) {
+                // A value never runs over into the next block.
+                if (at == block->bytes.get() + block->size) {
+                    ++block;
+                    at = block->bytes.get();
+                }
                 at = writeHeld(at, out);
+            }
             out.endRow();
         }
         people.flush();
     }
-    std::string().swap(rows_);
+    blocks_.clear();
 
     // A shift row already naming a new key is the employee's first one, which
     // a save updates rather than adds.

@@ -4,6 +4,9 @@
 #include "services/lookups.h"
 #include "services/table_service.h"
 
+#include <QStringEncoder>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -107,7 +110,17 @@ private:
     // equal, as numbers; sorted.
     std::vector<int> codes_;
     std::vector<int> shiftNumbers_; // sorted
-    std::string rows_; // per value: a tag, then the number or the UTF-8 text
+    // The held values in blocks that never move: per value a tag, then the
+    // number, or the length and the UTF-8 bytes of the text.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    // Room for `bytes` more at the end of the last block.
+    char* room(size_t bytes);
+    void holdValue(QStringEncoder& utf8, const QVariant& value);
+    std::vector<Block> blocks_;
     std::vector<int> shifts_;
 };
 
