@@ -405,7 +405,6 @@ bool postgresDuplicates(PGconn* conn, const Sample& s, long long rows)
     return checkAll(s, rows, keys);
 }
 
-
 // The rows of a table as they are stored: every column but the photograph
 // and the fingerprints, which an import never writes.
 Sample storedRows(db::Database& from, const QString& table, const QStringList& columns,
@@ -423,7 +422,6 @@ Sample storedRows(db::Database& from, const QString& table, const QStringList& c
     return s;
 }
 
-
 // The employees and their shift rows of an import, written again.
 int personnelFloor(const QString& connection, const QString& from)
 {
@@ -438,7 +436,7 @@ int personnelFloor(const QString& connection, const QString& from)
         QStringList columns;
         for (const db::ColumnDef& c : db::SchemaTable("IOPERSONELS").columns)
             if (!QStringList{"PERSONELSAX", "PERSONELSFINGER0", "PERSONELSFINGER1", "PERSONELSFINGER2"}
-                    .contains(c.name))
+                     .contains(c.name))
                 columns << c.name;
         employee = storedRows(source, "IOPERSONELS", columns, employees);
         shift = storedRows(source, "IOSHIFPERSONEL", {"SHIFPERSONELID", "SHIFT_NO", "PERSONELSID"}, shifts);

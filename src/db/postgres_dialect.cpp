@@ -220,7 +220,7 @@ std::vector<int64_t> PostgresDialect::takeIdentities(
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(QString("SELECT nextval(pg_get_serial_sequence('%1', '%2')) FROM generate_series(1, ?)")
-                .arg(qualified, id->name.toLower())))
+                       .arg(qualified, id->name.toLower())))
         throw UserError(kStatementFailed, q.lastError().text().toStdString());
     q.addBindValue(static_cast<qlonglong>(count));
     if (!q.exec())

@@ -245,7 +245,8 @@ std::vector<int64_t> SqliteDialect::takeIdentities(
     const QString schema = table.schema.isEmpty() ? QString("main") : table.schema;
     QSqlQuery q(db);
     const bool sequences
-        = q.exec(QString("SELECT 1 FROM %1.sqlite_master WHERE name = 'sqlite_sequence'").arg(schema)) && q.next();
+        = q.exec(QString("SELECT 1 FROM %1.sqlite_master WHERE name = 'sqlite_sequence'").arg(schema))
+        && q.next();
     const QString sql = sequences
         ? QString("SELECT MAX(n) FROM (SELECT MAX(%1) AS n FROM %2 UNION ALL SELECT seq FROM "
                   "%3.sqlite_sequence WHERE name = ? COLLATE NOCASE)")

@@ -120,7 +120,8 @@ QVariant checkedValue(const PersonnelColumn& c, const QVariant& value)
     case K::Number:
     case K::Choice: {
         if (text.isEmpty())
-            return c.column == QLatin1StringView("RoleId") ? QVariant(QMetaType(QMetaType::LongLong)) : nullInt();
+            return c.column == QLatin1StringView("RoleId") ? QVariant(QMetaType(QMetaType::LongLong))
+                                                           : nullInt();
         bool ok = false;
         const qlonglong n = AsciiDigits(text).toLongLong(&ok);
         const bool wide = c.column == QLatin1StringView("RoleId");
@@ -228,7 +229,12 @@ struct RecordValues {
     services::Record& record;
 
     QVariant value(int column) const { return record.value(PersonnelColumns()[size_t(column)].column); }
-    void set(int column, QVariant v) { record.insert(PersonnelColumns()[size_t(column)].column, std::move(v)); }
+    // The record gets every column, given or not.
+    bool given(int) const { return true; }
+    void set(int column, QVariant v)
+    {
+        record.insert(PersonnelColumns()[size_t(column)].column, std::move(v));
+    }
     QVariant key() const { return record.value("PERSONELSID"); }
     bool hasShift() const { return record.contains(kShiftField); }
     QVariant shift() const { return record.value(kShiftField); }
@@ -237,8 +243,8 @@ struct RecordValues {
     {
         if (record.contains(kPhotoField)) {
             const QByteArray photo = record.value(kPhotoField).toByteArray();
-            record.insert(kPhotoField,
-                photo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(photo));
+            record.insert(
+                kPhotoField, photo.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(photo));
         }
     }
 };
@@ -247,14 +253,17 @@ struct RecordValues {
 // shift; no photograph.
 struct BatchValues {
     std::vector<QVariant>& values;
-    QVariant& given;
+    QVariant& shiftGiven;
 
     const QVariant& value(int column) const { return values[size_t(column)]; }
+    // A column the file does not have checks as empty, and an empty value
+    // of any type is stored as NULL: it stays as it is.
+    bool given(int column) const { return values[size_t(column)].isValid(); }
     void set(int column, QVariant v) { values[size_t(column)] = std::move(v); }
     QVariant key() const { return {}; }
     bool hasShift() const { return true; }
-    const QVariant& shift() const { return given; }
-    void setShift(int shift) { given = shift; }
+    const QVariant& shift() const { return shiftGiven; }
+    void setShift(int shift) { shiftGiven = shift; }
     void checkPhoto() { }
 };
 
@@ -283,9 +292,10 @@ void checkEmployee(Values& v, bool isNew, const punches::MarkerCards& markers, c
         throw services::FieldRefusal("PERSONELSFIRSTNAME", kNoFirstNameMessage);
     const QString card = NormalisePersonnelCode(code);
     v.set(at.code, card);
-    if (card.toStdString() == markers.leave)
+    const std::string cardText = card.toStdString();
+    if (cardText == markers.leave)
         throw services::FieldRefusal("PERSONELSCODE", kLeaveCardCodeMessage);
-    if (card.toStdString() == markers.mission)
+    if (cardText == markers.mission)
         throw services::FieldRefusal("PERSONELSCODE", kMissionCardCodeMessage);
     const QVariant key = v.key();
     if (codeTaken(card, isNew || db::IsBlank(key) ? -1 : key.toInt()))
@@ -293,7 +303,7 @@ void checkEmployee(Values& v, bool isNew, const punches::MarkerCards& markers, c
 
     const auto& columns = PersonnelColumns();
     for (size_t c = 0; c < columns.size(); ++c)
-        if (int(c) != at.code)
+        if (int(c) != at.code && v.given(int(c)))
             v.set(int(c), checkedValue(columns[c], v.value(int(c))));
     // A new employee is active unless told otherwise.
     if (v.value(at.active).isNull())
@@ -429,37 +439,37 @@ char* NewEmployees::room(size_t bytes)
 // and NULLs only).
 void NewEmployees::holdValue(QStringEncoder& utf8, const QVariant& v)
 {
-    switch (db::KindOf(v)) {
-    case db::ValueKind::Null:
-        *room(1) = char(Held::Null);
-        blocks_.back().size += 1;
-        return;
-    case db::ValueKind::Integer: {
+    std::string& out = row_;
+    const db::ValueKind kind = v.isValid() ? db::KindOf(v) : db::ValueKind::Null;
+    if (kind == db::ValueKind::Null) {
+        out += char(Held::Null);
+    } else if (kind == db::ValueKind::Integer) {
         const int64_t n = v.toLongLong();
-        char* at = room(1 + sizeof n);
-        *at = char(Held::Integer);
-        std::memcpy(at + 1, &n, sizeof n);
-        blocks_.back().size += 1 + sizeof n;
-        return;
-    }
-    default: {
-        const QString text = v.toString();
-        char* at = room(1 + sizeof(uint32_t) + size_t(utf8.requiredSpace(text.size())));
-        *at = char(Held::Text);
-        char* start = at + 1 + sizeof(uint32_t);
+        out += char(Held::Integer);
+        out.append(reinterpret_cast<const char*>(&n), sizeof n);
+    } else {
+        const QString text
+            = v.typeId() == QMetaType::QString ? *static_cast<const QString*>(v.constData()) : v.toString();
+        out += char(Held::Text);
+        const size_t at = out.size();
+        out.resize(at + sizeof(uint32_t) + size_t(utf8.requiredSpace(text.size())));
+        char* start = out.data() + at + sizeof(uint32_t);
         const char* end = utf8.appendToBuffer(start, text);
         const auto size = static_cast<uint32_t>(end - start);
-        std::memcpy(at + 1, &size, sizeof size);
-        blocks_.back().size += size_t(end - at);
-    }
+        std::memcpy(out.data() + at, &size, sizeof size);
+        out.resize(size_t(end - out.data()));
     }
 }
 
 void NewEmployees::hold(const std::vector<QVariant>& values, const QVariant& shift)
 {
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    row_.clear();
     for (const QVariant& v : values)
         holdValue(utf8, v);
+    // A row goes into one block whole.
+    std::memcpy(room(row_.size()), row_.data(), row_.size());
+    blocks_.back().size += row_.size();
     shifts_.push_back(shift.toInt());
 }
 
@@ -479,15 +489,14 @@ void NewEmployees::store()
         auto block = blocks_.begin();
         const char* at = block->bytes.get();
         for (const int64_t id : ids) {
-            out.integer(id);
-            for (size_t c = 0; c < perRow; ++c) {
-                // A value never runs over into the next block.
-                if (at == block->bytes.get() + block->size) {
-                    ++block;
-                    at = block->bytes.get();
-                }
-                at = writeHeld(at, out);
+            // A row never runs over into the next block.
+            if (at == block->bytes.get() + block->size) {
+                ++block;
+                at = block->bytes.get();
             }
+            out.integer(id);
+            for (size_t c = 0; c < perRow; ++c)
+                at = writeHeld(at, out);
             out.endRow();
         }
         people.flush();

@@ -121,6 +121,7 @@ private:
     char* room(size_t bytes);
     void holdValue(QStringEncoder& utf8, const QVariant& value);
     std::vector<Block> blocks_;
+    std::string row_; // the row being held
     std::vector<int> shifts_;
 };
 

@@ -141,7 +141,9 @@ PersonnelImport ImportPersonnel(
                 throw UserError(text(QString("اين سطر %1 ستون دارد و سطر عنوان %2 ستون")
                                          .arg(row.fields.size())
                                          .arg(columns.size())));
-            std::fill(values.begin(), values.end(), QVariant());
+            for (QVariant& v : values)
+                if (v.isValid())
+                    v = QVariant();
             QVariant shift = 0;
             QString group;
             // A cell the export kept from being read as a formula comes back as it was.

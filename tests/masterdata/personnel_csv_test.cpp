@@ -62,7 +62,8 @@ void Prepare(db::Database& db)
     PersonnelService service(db, kMarkers);
     QVariant last;
     for (const char* code : {"1", "2", "3"}) {
-        services::Record r{{"PERSONELSCODE", code}, {"PERSONELSFIRSTNAME", "علي"}, {"PERSONELSLASTNAMES", "احمدي"}};
+        services::Record r{
+            {"PERSONELSCODE", code}, {"PERSONELSFIRSTNAME", "علي"}, {"PERSONELSLASTNAMES", "احمدي"}};
         last = service.save(r, true);
     }
     service.remove(last);
@@ -150,7 +151,8 @@ TEST_P(PersonnelImportTest, StoresTheRowsThatSavingEachEmployeeStores)
 
     // The next employee gets the same key in both.
     for (db::Database* d : {&db, &saved}) {
-        services::Record r{{"PERSONELSCODE", "77"}, {"PERSONELSFIRSTNAME", "نو"}, {"PERSONELSLASTNAMES", "نو"}};
+        services::Record r{
+            {"PERSONELSCODE", "77"}, {"PERSONELSFIRSTNAME", "نو"}, {"PERSONELSLASTNAMES", "نو"}};
         PersonnelService(*d, kMarkers).save(r, true);
     }
     EXPECT_EQ(Rows(db), Rows(saved));
