@@ -6,6 +6,7 @@
 //   bench_c_floor --db CONNSTR --table results|punches --clear   (empties the table)
 //   bench_c_floor --db CONNSTR --rows N --table punches --duplicates
 //   bench_c_floor --db CONNSTR --rows N --table punches --parse
+//   bench_c_floor --db CONNSTR --table personnel --from CONNSTR
 // With --parse the rows come from the import benchmark's log file of N
 // punches, parsed line by line inside the timed part (card, date-time value,
 // Jalali date, HH:MM), as an import must; on SQLite with the program's page
@@ -13,6 +14,11 @@
 // With --duplicates the rows are there first and the timed part reads the
 // stored keys of their days and checks every row against them in a hash, as
 // an import of the same punches again must.
+// With --table personnel the employees and their shift rows stored by an
+// import into the --from database are read before the clock starts, then
+// written as they are (keys included) into the --db database: on SQLite
+// through one prepared insert per table with the program's page cache and
+// synchronous setting, on PostgreSQL by COPY.
 // With --replace the rows are there first and the timed transaction deletes
 // them before inserting, as a repeated calculation of the same month does.
 //
@@ -26,12 +32,14 @@
 #include "calendar/jalali_day_number.h"
 #include "db/database.h"
 #include "db/endpoint.h"
+#include "db/schema.h"
 #include "punch_log.h"
 #include "punches/log_reader.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTextStream>
 
 #include <libpq-fe.h>
@@ -397,6 +405,65 @@ bool postgresDuplicates(PGconn* conn, const Sample& s, long long rows)
     return checkAll(s, rows, keys);
 }
 
+// The rows of a table as they are stored: every column but the photograph
+// and the fingerprints, which an import never writes.
+Sample storedRows(db::Database& from, const QString& table, const QStringList& columns,
+    std::vector<std::vector<Native>>& rows)
+{
+    QSqlQuery q = from.prepare("SELECT " + columns.join(", ") + " FROM " + table + " ORDER BY 1");
+    db::Database::run(q);
+    while (q.next()) {
+        std::vector<Native> row;
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            row.push_back(toNative(q.value(static_cast<int>(c))));
+        rows.push_back(std::move(row));
+    }
+    Sample s{table, columns, rows.empty() ? std::vector<Native>{} : rows.front()};
+    return s;
+}
+
+// The employees and their shift rows of an import, written again.
+int personnelFloor(const QString& connection, const QString& from)
+{
+    if (connection.isEmpty() || from.isEmpty()) {
+        QTextStream(stderr) << "bench_c_floor --db CONNSTR --table personnel --from CONNSTR\n";
+        return 2;
+    }
+    std::vector<std::vector<Native>> employees, shifts;
+    Sample employee, shift;
+    {
+        db::Database source = db::Database::open(from);
+        QStringList columns;
+        for (const db::ColumnDef& c : db::SchemaTable("IOPERSONELS").columns)
+            if (!QStringList{"PERSONELSAX", "PERSONELSFINGER0", "PERSONELSFINGER1", "PERSONELSFINGER2"}
+                     .contains(c.name))
+                columns << c.name;
+        employee = storedRows(source, "IOPERSONELS", columns, employees);
+        shift = storedRows(source, "IOSHIFPERSONEL", {"SHIFPERSONELID", "SHIFT_NO", "PERSONELSID"}, shifts);
+    }
+    db::Engine engine;
+    {
+        db::Database db = db::Database::open(connection);
+        engine = db.dialect().engine();
+        db.exec("DELETE FROM IOSHIFPERSONEL");
+        db.exec("DELETE FROM IOPERSONELS");
+    }
+    const db::Endpoint endpoint = db::Endpoint::parse(connection);
+    auto write = [&](const Sample& s, const std::vector<std::vector<Native>>& rows) {
+        const RowSource stored = [&](long long i, std::vector<Native>& row) { row = rows[size_t(i)]; };
+        const auto n = static_cast<long long>(rows.size());
+        return engine == db::Engine::SQLite ? sqliteFloor(endpoint, s, n, false, stored, true)
+                                            : postgresFloor(endpoint, s, n, false, stored);
+    };
+    QElapsedTimer timer;
+    timer.start();
+    if (!write(employee, employees) || !write(shift, shifts))
+        return 1;
+    QTextStream(stdout) << employees.size() << " employees and " << shifts.size() << " shift rows in "
+                        << timer.elapsed() << " ms\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -408,8 +475,10 @@ int main(int argc, char* argv[])
         return at >= 0 && at + 1 < args.size() ? args[at + 1] : QString();
     };
     const QString connection = value("--db");
-    const long long rows = value("--rows").toLongLong();
     const QString table = value("--table").isEmpty() ? "results" : value("--table");
+    if (table == "personnel")
+        return personnelFloor(connection, value("--from"));
+    const long long rows = value("--rows").toLongLong();
     const bool clear = args.contains("--clear");
     if (connection.isEmpty() || (rows <= 0 && !clear) || (table != "results" && table != "punches")) {
         QTextStream(stderr) << "bench_c_floor --db CONNSTR --rows N --table results|punches\n";

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 namespace qelvan::db {
 
@@ -111,6 +112,12 @@ public:
     virtual QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const = 0;
     // After rows were inserted with explicit identity values.
     virtual QStringList resetIdentity(const TableDef& table) const = 0;
+    // The identity values the next `count` inserts into the table would get,
+    // in order, for a bulk write that gives them explicitly in the open
+    // transaction (on SQLite one that holds the right to write, so that no
+    // other insert takes them first). A server hands them out at once.
+    virtual std::vector<int64_t> takeIdentities(
+        QSqlDatabase& db, const TableDef& table, int64_t count) const = 0;
     // Indexes by name, in the table's schema.
     // Statements that give an existing text column its defined length, when
     // the engine enforces a shorter one; none otherwise.

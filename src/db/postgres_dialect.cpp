@@ -206,6 +206,32 @@ QStringList PostgresDialect::resetIdentity(const TableDef& table) const
                 .arg(qualified, id->name.toLower(), table.qualifiedName())};
 }
 
+std::vector<int64_t> PostgresDialect::takeIdentities(
+    QSqlDatabase& db, const TableDef& table, int64_t count) const
+{
+    const ColumnDef* id = table.identityColumn();
+    if (!id)
+        throw UserError(kStatementFailed, "no identity: " + table.qualifiedName().toStdString());
+    std::vector<int64_t> ids;
+    if (count <= 0)
+        return ids;
+    ids.reserve(static_cast<size_t>(count));
+    const QString qualified = schemaOf(table) + "." + table.name.toLower();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QString("SELECT nextval(pg_get_serial_sequence('%1', '%2')) FROM generate_series(1, ?)")
+                       .arg(qualified, id->name.toLower())))
+        throw UserError(kStatementFailed, q.lastError().text().toStdString());
+    q.addBindValue(static_cast<qlonglong>(count));
+    if (!q.exec())
+        throw UserError(kStatementFailed, q.lastError().text().toStdString());
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    if (static_cast<int64_t>(ids.size()) != count)
+        throw UserError(kStatementFailed, "identities: " + std::to_string(ids.size()));
+    return ids;
+}
+
 QStringList PostgresDialect::widenColumn(
     QSqlDatabase& db, const TableDef& table, const ColumnDef& column) const
 {

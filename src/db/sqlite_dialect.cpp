@@ -251,6 +251,38 @@ QStringList SqliteDialect::resetIdentity(const TableDef& table) const
     return {}; // AUTOINCREMENT follows explicit values by itself
 }
 
+std::vector<int64_t> SqliteDialect::takeIdentities(
+    QSqlDatabase& db, const TableDef& table, int64_t count) const
+{
+    const ColumnDef* id = table.identityColumn();
+    if (!id)
+        throw UserError(kStatementFailed, "no identity: " + table.qualifiedName().toStdString());
+    // AUTOINCREMENT gives one past the highest key the table ever had, which
+    // sqlite_sequence keeps (a table made before it may have no row there).
+    // The schema name comes from the schema definition, never from input.
+    const QString schema = table.schema.isEmpty() ? QString("main") : table.schema;
+    QSqlQuery q(db);
+    const bool sequences
+        = q.exec(QString("SELECT 1 FROM %1.sqlite_master WHERE name = 'sqlite_sequence'").arg(schema))
+        && q.next();
+    const QString sql = sequences
+        ? QString("SELECT MAX(n) FROM (SELECT MAX(%1) AS n FROM %2 UNION ALL SELECT seq FROM "
+                  "%3.sqlite_sequence WHERE name = ? COLLATE NOCASE)")
+              .arg(id->name, table.qualifiedName(), schema)
+        : QString("SELECT MAX(%1) FROM %2").arg(id->name, table.qualifiedName());
+    if (!q.prepare(sql))
+        throw UserError(kStatementFailed, q.lastError().text().toStdString());
+    if (sequences)
+        q.addBindValue(table.name);
+    if (!q.exec() || !q.next())
+        throw UserError(kStatementFailed, q.lastError().text().toStdString());
+    const int64_t last = q.value(0).toLongLong();
+    std::vector<int64_t> ids(static_cast<size_t>(std::max<int64_t>(count, 0)));
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = last + 1 + static_cast<int64_t>(i);
+    return ids;
+}
+
 bool SqliteDialect::indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const
 {
     // The schema name comes from the schema definition, never from input.

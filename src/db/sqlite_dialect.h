@@ -26,6 +26,8 @@ public:
     bool isIdentityColumn(QSqlDatabase& db, const TableDef& table, const QString& column) const override;
     QStringList addIdentityColumn(QSqlDatabase& db, const TableDef& table) const override;
     QStringList resetIdentity(const TableDef& table) const override;
+    std::vector<int64_t> takeIdentities(
+        QSqlDatabase& db, const TableDef& table, int64_t count) const override;
     bool indexExists(QSqlDatabase& db, const TableDef& table, const QString& index) const override;
     bool beginTransaction(QSqlDatabase& db, bool writeNow, std::chrono::milliseconds wait) const override;
     bool takeWorkLock(

@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 namespace qelvan::masterdata {
 
 QString DecodeTextFile(const QByteArray& bytes)
@@ -27,56 +29,76 @@ QChar CsvDelimiter(const QString& text)
 QList<CsvRecord> ParseCsv(const QString& text, QChar delimiter)
 {
     QList<CsvRecord> records;
-    CsvRecord current{1, {}};
-    QString field;
-    bool quoted = false;
-    bool any = false; // the record has more than one empty field
-    int line = 1;
-    auto endField = [&] {
-        current.fields << field;
-        field.clear();
-    };
-    auto endRecord = [&] {
-        endField();
-        if (any || !current.fields.first().trimmed().isEmpty() || current.fields.size() > 1)
-            records << current;
-        current = CsvRecord{line, {}};
-        any = false;
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < text.size() && text[i + 1] == '"') {
+    CsvReader reader(text, delimiter);
+    CsvRecord record;
+    while (reader.next(record))
+        records << record;
+    return records;
+}
+
+CsvReader::CsvReader(QStringView text, QChar delimiter)
+    : text_(text)
+    , delimiter_(delimiter)
+{
+}
+
+bool CsvReader::next(CsvRecord& record)
+{
+    const QChar* text = text_.data();
+    const qsizetype size = text_.size();
+    auto plain = [&](QChar c) { return c != delimiter_ && c != '"' && c != '\r' && c != '\n'; };
+    while (at_ < size) {
+        record.line = line_;
+        record.fields.clear();
+        QString field;
+        bool quoted = false;
+        bool any = false; // the record has more than one empty field
+        bool ended = false;
+        while (at_ < size && !ended) {
+            if (quoted) {
+                qsizetype end = at_;
+                for (; end < size && text[end] != '"'; ++end)
+                    if (text[end] == '\n')
+                        ++line_;
+                field.append(text + at_, end - at_);
+                if (end + 1 < size && text[end + 1] == '"') {
                     field += '"';
-                    ++i;
+                    at_ = end + 2;
                 } else {
                     quoted = false;
+                    at_ = std::min(end + 1, size);
                 }
-            } else {
-                if (c == '\n')
-                    ++line;
-                field += c;
+                continue;
             }
-            continue;
+            const QChar c = text[at_];
+            if (c == '"' && field.isEmpty()) {
+                quoted = true;
+                any = true;
+                ++at_;
+            } else if (c == delimiter_) {
+                record.fields << field;
+                field.clear();
+                ++at_;
+            } else if (c == '\r' || c == '\n') {
+                at_ += c == '\r' && at_ + 1 < size && text[at_ + 1] == '\n' ? 2 : 1;
+                ++line_;
+                ended = true;
+            } else {
+                // A run of plain characters (a quote inside a field among them).
+                qsizetype end = at_ + 1;
+                while (end < size && plain(text[end]))
+                    ++end;
+                field.append(text + at_, end - at_);
+                at_ = end;
+            }
         }
-        if (c == '"' && field.isEmpty()) {
-            quoted = true;
-            any = true;
-        } else if (c == delimiter) {
-            endField();
-        } else if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            ++line;
-            endRecord();
-        } else {
-            field += c;
-        }
+        if (!ended && field.isEmpty() && record.fields.isEmpty() && !any)
+            return false;
+        record.fields << field;
+        if (any || !record.fields.first().trimmed().isEmpty() || record.fields.size() > 1)
+            return true;
     }
-    if (!field.isEmpty() || !current.fields.isEmpty() || any)
-        endRecord();
-    return records;
+    return false;
 }
 
 QString CsvField(const QString& value, QChar delimiter)

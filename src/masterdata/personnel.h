@@ -4,6 +4,10 @@
 #include "services/lookups.h"
 #include "services/table_service.h"
 
+#include <QStringEncoder>
+
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace qelvan::masterdata {
@@ -74,6 +78,51 @@ protected:
 
 private:
     punches::MarkerCards markers_;
+};
+
+// New employees checked and stored many at a time, as PersonnelService
+// checks and saves each (the same checks in the same order, the same messages,
+// the same rows): for imports. The stored codes and shift numbers are read
+// once, when it is made; the checked employees are held in a compact form
+// until store() writes them all through the engine's bulk writer.
+class NewEmployees {
+public:
+    NewEmployees(db::Database& db, punches::MarkerCards markers);
+
+    // The checks of a new employee's save. `values` holds one value per
+    // column of PersonnelColumns() (an invalid QVariant where none is given),
+    // `shift` the static shift as given; both are normalised in place.
+    // Throws FieldRefusal. A code held by this batch is not refused here: the
+    // caller tells which line had it first.
+    void check(std::vector<QVariant>& values, QVariant& shift) const;
+    // Keeps a checked employee for store().
+    void hold(const std::vector<QVariant>& values, const QVariant& shift);
+    qsizetype held() const { return qsizetype(shifts_.size()); }
+    // Writes the held employees, then their shift rows, in the caller's
+    // transaction (one that may write from its start on SQLite, so that the
+    // codes read when this was made stay true).
+    void store();
+
+private:
+    db::Database& db_;
+    punches::MarkerCards markers_;
+    // The stored codes of eight digits, the only ones a checked code can
+    // equal, as numbers; sorted.
+    std::vector<int> codes_;
+    std::vector<int> shiftNumbers_; // sorted
+    // The held values in blocks that never move: per value a tag, then the
+    // number, or the length and the UTF-8 bytes of the text.
+    struct Block {
+        std::unique_ptr<char[]> bytes;
+        size_t size = 0;
+        size_t capacity = 0;
+    };
+    // Room for `bytes` more at the end of the last block.
+    char* room(size_t bytes);
+    void holdValue(QStringEncoder& utf8, const QVariant& value);
+    std::vector<Block> blocks_;
+    std::string row_; // the row being held
+    std::vector<int> shifts_;
 };
 
 } // namespace qelvan::masterdata

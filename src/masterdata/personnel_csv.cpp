@@ -3,12 +3,16 @@
 #include "core/spreadsheet_cell.h"
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/work_lock.h"
 #include "masterdata/csv.h"
 #include "masterdata/personnel.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <optional>
+#include <vector>
 
 namespace qelvan::masterdata {
 
@@ -90,50 +94,88 @@ PersonnelImport ImportPersonnel(
     db::Database& db, const QByteArray& file, const punches::MarkerCards& markers, bool dryRun)
 {
     const QString content = DecodeTextFile(file);
-    const QList<CsvRecord> records = ParseCsv(content, CsvDelimiter(content));
-    if (records.isEmpty())
+    // Record by record: a large file is never held as records.
+    CsvReader reader(content, CsvDelimiter(content));
+    CsvRecord row;
+    if (!reader.next(row))
         throw UserError("فايل سطر عنوان ندارد");
-    const QStringList columns = readHeader(records.first());
+    const QStringList columns = readHeader(row);
+    // What the checks read stays as it is until the employees are stored.
+    std::optional<db::Transaction> tx;
+    if (!dryRun)
+        tx.emplace(db, db::Transaction::WriteNow{db::kWorkLockWait});
     const QHash<QString, QSet<QString>> keys = lookupKeys(db, columns);
     const QHash<QString, int> groups = groupsByCode(db);
 
-    PersonnelService service(db, markers);
+    // Where each cell of a line goes: a column of the employee (its place in
+    // PersonnelColumns()), the shift or the group's code.
+    constexpr int kShift = -1, kGroup = -2;
+    const auto& personnel = PersonnelColumns();
+    auto placeOf = [&](const QString& column) {
+        for (size_t i = 0; i < personnel.size(); ++i)
+            if (personnel[i].column == column)
+                return int(i);
+        return -3;
+    };
+    std::vector<int> places;
+    for (const QString& c : columns)
+        places.push_back(c == kShiftField ? kShift : c == kGroupCodeColumn ? kGroup : placeOf(c));
+    const int groupPlace = placeOf("GROUPSID");
+    const int codePlace = placeOf("PERSONELSCODE");
+    // The look-ups the file names, in the order of its columns.
+    std::vector<std::pair<int, const QSet<QString>*>> lookups;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (const auto k = keys.constFind(columns[c]); k != keys.constEnd())
+            lookups.emplace_back(places[size_t(c)], &k.value());
+
+    NewEmployees employees(db, markers);
     PersonnelImport result;
-    QList<services::Record> employees;
-    QHash<QString, int> lineOfCode;
-    for (qsizetype i = 1; i < records.size(); ++i) {
-        const CsvRecord& row = records[i];
+    // The first line of each code, by the code's number (a checked code is
+    // eight digits).
+    QHash<int, int> lineOfCode;
+    std::vector<QVariant> values(personnel.size());
+    while (reader.next(row)) {
         ++result.rows;
         try {
             if (row.fields.size() != columns.size())
                 throw UserError(text(QString("اين سطر %1 ستون دارد و سطر عنوان %2 ستون")
                                          .arg(row.fields.size())
                                          .arg(columns.size())));
-            services::Record r;
+            for (QVariant& v : values)
+                if (v.isValid())
+                    v = QVariant();
+            QVariant shift = 0;
+            QString group;
             // A cell the export kept from being read as a formula comes back as it was.
-            for (qsizetype c = 0; c < columns.size(); ++c)
-                r.insert(columns[c], ReadSpreadsheetCell(row.fields[c]));
-            if (!r.contains(kShiftField))
-                r.insert(kShiftField, 0);
-            const QString group = r.take(kGroupCodeColumn).toString().trimmed();
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                const int place = places[size_t(c)];
+                QString cell = ReadSpreadsheetCell(row.fields[c]);
+                if (place == kShift)
+                    shift = std::move(cell);
+                else if (place == kGroup)
+                    group = cell.trimmed();
+                else
+                    values[size_t(place)] = std::move(cell);
+            }
             if (!group.isEmpty()) {
                 if (!groups.contains(group))
                     throw UserError(text(QString("گروهي با کد %1 وجود ندارد").arg(group)));
-                r.insert("GROUPSID", groups.value(group));
+                values[size_t(groupPlace)] = groups.value(group);
             }
-            service.validate(r, true);
-            for (auto k = keys.begin(); k != keys.end(); ++k) {
-                const QVariant v = r.value(k.key());
-                if (!v.isNull() && !k.value().contains(v.toString()))
+            employees.check(values, shift);
+            for (const auto& [place, set] : lookups) {
+                const QVariant& v = values[size_t(place)];
+                if (!v.isNull() && !set->contains(v.toString()))
                     throw UserError(text(QString("در فهرست %1 رديفي با شناسه %2 نيست")
-                                             .arg(FindPersonnelColumn(k.key())->caption, v.toString())));
+                                             .arg(personnel[size_t(place)].caption, v.toString())));
             }
-            const QString code = r.value("PERSONELSCODE").toString();
-            if (lineOfCode.contains(code))
-                throw UserError(
-                    text(QString("%1 (سطر %2)").arg(kDuplicateCodeMessage).arg(lineOfCode.value(code))));
+            const int code = values[size_t(codePlace)].toString().toInt();
+            if (const auto first = lineOfCode.constFind(code); first != lineOfCode.constEnd())
+                throw UserError(text(QString("%1 (سطر %2)").arg(kDuplicateCodeMessage).arg(first.value())));
             lineOfCode.insert(code, row.line);
-            employees << r;
+            // A refused file stores nothing: its lines are only checked.
+            if (result.refused.isEmpty() && !dryRun)
+                employees.hold(values, shift);
         } catch (const UserError& e) {
             result.refused << RefusedRow{row.line, QString::fromStdString(e.message())};
         }
@@ -141,12 +183,9 @@ PersonnelImport ImportPersonnel(
     if (!result.refused.isEmpty() || dryRun)
         return result;
 
-    db::Transaction tx(db);
-    for (services::Record& r : employees) {
-        service.save(r, true);
-        ++result.stored;
-    }
-    tx.commit();
+    employees.store();
+    tx->commit();
+    result.stored = result.rows;
     return result;
 }
 
