@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+
+#include <poppler-qt6.h>
 
 #include <sys/stat.h>
 
@@ -590,6 +593,67 @@ TEST(ReportOutputs, EveryFileIsTheOwnersAlone)
     }
     EXPECT_GE(written.size(), ExportExtensions().size());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), written.size());
+}
+
+// Frame sides on a PDF are drawn in joined lines: the ink must stay what
+// drawing each side in its place gives. A fill drawn after a frame still
+// covers it, and sides with a gap between them stay two lines.
+TEST(ReportOutputs, PdfFramesAreTheInkOfEachSideInItsPlace)
+{
+    constexpr unsigned red = 0xFF0000;
+    const auto framed = [](QRectF rect) {
+        PageItem cell;
+        cell.rect = rect;
+        cell.frame = 15;
+        cell.frameColor = red;
+        return cell;
+    };
+    const auto line = [](QRectF rect) {
+        PageItem l;
+        l.kind = TemplateObject::Kind::Line;
+        l.rect = rect;
+        l.frameColor = red;
+        return l;
+    };
+    PageItem cover; // across the edge the two cells share
+    cover.rect = QRectF(26, 14, 8, 8);
+    cover.fill = 0xFFFFFF;
+    RenderedPage page;
+    page.width = 100;
+    page.height = 60;
+    page.items = {framed({10, 10, 20, 20}), framed({30, 10, 20, 20}), cover, line({10, 45, 20, 0}),
+        line({40, 45, 20, 0})};
+    RenderedReport report;
+    report.pages = {page};
+    QTemporaryDir dir;
+    const QString path = dir.filePath("frames.pdf");
+    WriteReportPdf(report, path);
+    std::unique_ptr<Poppler::Document> pdf = Poppler::Document::load(path);
+    ASSERT_TRUE(pdf && !pdf->isLocked());
+    pdf->setRenderHint(Poppler::Document::Antialiasing, false);
+    constexpr double scale = 4;
+    const QImage image = pdf->page(0)->renderToImage(96 * scale, 96 * scale);
+    ASSERT_FALSE(image.isNull());
+    const auto ink = [&image](double x, double y) {
+        return QColor(image.pixel(int(x * scale), int(y * scale))).name().toStdString();
+    };
+    const struct {
+        double x, y;
+        const char* colour;
+        const char* where;
+    } cases[] = {
+        {10, 20, "#ff0000", "the first cell's left side"},
+        {20, 10, "#ff0000", "the row's top edge"},
+        {30, 12, "#ff0000", "the shared side above the fill"},
+        {30, 18, "#ffffff", "the shared side under the later fill"},
+        {40, 30, "#ff0000", "the second cell's bottom"},
+        {50, 20, "#ff0000", "the second cell's right side"},
+        {20, 45, "#ff0000", "the first line"},
+        {35, 45, "#ffffff", "the gap between the lines"},
+        {50, 45, "#ff0000", "the second line"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ink(c.x, c.y), c.colour) << c.where;
 }
 
 TEST(ReportRules, ColumnTexts)

@@ -15,7 +15,9 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace qelvan::reports {
 
@@ -144,24 +146,104 @@ const ShapedText& shaped(const PageItem& item, double width, const QFont& font, 
     return **cache.insert(key, std::move(text));
 }
 
+// Frame sides waiting to be drawn in one path, on engines that write every
+// drawing call out (PDF, the printer): a table's cells share their edges, and
+// a row of cells draws its top edge once as one line instead of once a cell.
+// Only sides of one pen wait, and they are drawn before anything they could
+// overlap in another colour (a fill, a picture, a text of another colour), so
+// the page looks as it would with every side drawn in its place.
+class PendingSides {
+public:
+    bool holds(const QPen& pen) const { return !lines_.empty() && pen_ == pen; }
+    bool empty() const { return lines_.empty(); }
+    QColor colour() const { return pen_.color(); }
+
+    void add(QPainter& painter, const QPen& pen, const QLineF* sides, int n)
+    {
+        if (!lines_.empty() && pen_ != pen)
+            flush(painter);
+        pen_ = pen;
+        lines_.insert(lines_.end(), sides, sides + n);
+    }
+
+    void flush(QPainter& painter)
+    {
+        if (lines_.empty())
+            return;
+        painter.setPen(pen_);
+        const std::vector<QLineF> joined = joinedLines();
+        painter.drawLines(joined.data(), static_cast<int>(joined.size()));
+        lines_.clear();
+    }
+
+private:
+    // Horizontal sides on one height, and vertical ones on one x, that touch
+    // or overlap become one line; square caps make the union the same ink.
+    std::vector<QLineF> joinedLines() const
+    {
+        struct Span {
+            double at, from, to;
+        };
+        std::vector<Span> across, down;
+        std::vector<QLineF> out;
+        for (const QLineF& l : lines_) {
+            if (l.y1() == l.y2() && l.x1() != l.x2())
+                across.push_back({l.y1(), std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2())});
+            else if (l.x1() == l.x2() && l.y1() != l.y2())
+                down.push_back({l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
+            else
+                out.push_back(l);
+        }
+        const auto join = [&out](std::vector<Span>& spans, bool horizontal) {
+            std::sort(spans.begin(), spans.end(),
+                [](const Span& a, const Span& b) { return a.at != b.at ? a.at < b.at : a.from < b.from; });
+            for (size_t i = 0; i < spans.size();) {
+                Span run = spans[i++];
+                while (i < spans.size() && spans[i].at == run.at && spans[i].from <= run.to)
+                    run.to = std::max(run.to, spans[i++].to);
+                out.push_back(horizontal ? QLineF(run.from, run.at, run.to, run.at)
+                                         : QLineF(run.at, run.from, run.at, run.to));
+            }
+        };
+        join(across, true);
+        join(down, false);
+        return out;
+    }
+
+    QPen pen_;
+    std::vector<QLineF> lines_;
+};
+
 // What the painter was last given, so that it is not given again.
 struct PainterState {
     const TemplateFont* font = nullptr; // of an item of the page being painted
+    PendingSides* sides = nullptr; // on engines that write each call out
 };
+
+// Draws the item's sides now, or keeps them for the page's joined lines.
+void drawSides(QPainter& painter, PainterState& current, const QPen& pen, const QLineF* sides, int n)
+{
+    if (current.sides) {
+        current.sides->add(painter, pen, sides, n);
+        return;
+    }
+    painter.setPen(pen);
+    painter.drawLines(sides, n);
+}
 
 void paintItem(QPainter& painter, const PageItem& item, PainterState& current)
 {
     const QRectF r = item.rect;
     if (item.kind == TemplateObject::Kind::Line) {
-        painter.setPen(QPen(colourOf(item.frameColor), item.frameWidth));
-        if (item.diagonal)
-            painter.drawLine(r.topLeft(), r.bottomRight());
-        else if (r.width() >= r.height())
-            painter.drawLine(r.topLeft(), r.topRight());
-        else
-            painter.drawLine(r.topLeft(), r.bottomLeft());
+        const QLineF line = item.diagonal ? QLineF(r.topLeft(), r.bottomRight())
+            : r.width() >= r.height()     ? QLineF(r.topLeft(), r.topRight())
+                                          : QLineF(r.topLeft(), r.bottomLeft());
+        drawSides(painter, current, QPen(colourOf(item.frameColor), item.frameWidth), &line, 1);
         return;
     }
+    const bool covers = item.fill || (item.kind == TemplateObject::Kind::Picture && !item.picture.isEmpty());
+    if (covers && current.sides)
+        current.sides->flush(painter);
     if (item.fill)
         painter.fillRect(r, colourOf(*item.fill));
     if (item.kind == TemplateObject::Kind::Picture && !item.picture.isEmpty()) {
@@ -183,7 +265,10 @@ void paintItem(QPainter& painter, const PageItem& item, PainterState& current)
             painter.setFont(fontOf(item.font));
             current.font = &item.font;
         }
-        painter.setPen(colourOf(item.font.color));
+        const QColor ink = colourOf(item.font.color);
+        if (current.sides && !current.sides->empty() && current.sides->colour() != ink)
+            current.sides->flush(painter);
+        painter.setPen(ink);
         const bool itemByItem = !painter.paintEngine()->isExtended();
         const QStaticText* text = nullptr;
         const ShapedText* lines = nullptr;
@@ -211,8 +296,6 @@ void paintItem(QPainter& painter, const PageItem& item, PainterState& current)
     }
     const bool shape = item.kind == TemplateObject::Kind::Shape;
     if (item.frame || shape) {
-        painter.setPen(QPen(colourOf(item.frameColor), item.frameWidth));
-        // The sides in one call: one path, in the same order.
         QLineF sides[4];
         int n = 0;
         if (shape || item.frame & 1)
@@ -223,7 +306,7 @@ void paintItem(QPainter& painter, const PageItem& item, PainterState& current)
             sides[n++] = QLineF(r.topLeft(), r.topRight());
         if (shape || item.frame & 8)
             sides[n++] = QLineF(r.bottomLeft(), r.bottomRight());
-        painter.drawLines(sides, n);
+        drawSides(painter, current, QPen(colourOf(item.frameColor), item.frameWidth), sides, n);
     }
 }
 
@@ -234,8 +317,12 @@ void PaintPage(QPainter& painter, const RenderedPage& page)
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     PainterState current;
+    PendingSides sides;
+    if (!painter.paintEngine()->isExtended())
+        current.sides = &sides;
     for (const PageItem& item : page.items)
         paintItem(painter, item, current);
+    sides.flush(painter);
 }
 
 QImage PageImage(const RenderedPage& page, double scale)
