@@ -75,7 +75,11 @@ int runCalc(Context& ctx, const QStringList& rawArgs)
                 {"text", QString::fromStdString(m.Text)}});
         ctx.out << QJsonDocument(
             QJsonObject{{"persons", report.persons}, {"rows", static_cast<qint64>(report.rows)},
-                {"stopped", report.stopped}, {"messages", messages}})
+                {"stopped", report.stopped}, {"messages", messages},
+                // Where the time went, for benchmarks.
+                {"seconds",
+                    QJsonObject{{"load", report.loadSeconds}, {"compute", report.computeSeconds},
+                        {"store", report.storeSeconds}}}})
                        .toJson(QJsonDocument::Compact)
                 << '\n';
         return report.stopped ? kExitFailed : kExitOk;
