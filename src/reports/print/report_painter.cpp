@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPageSize>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QStaticText>
 #include <QTextLayout>
 #include <QTextOption>
@@ -110,6 +112,7 @@ const QStaticText& laidOut(const PageItem& item, double width)
 struct ShapedText {
     QTextLayout layout;
     QSizeF size;
+    QRectF ink; // the glyphs' outlines' bounds, from the layout's origin
 };
 
 const ShapedText& shaped(const PageItem& item, double width, const QFont& font, int dpi)
@@ -143,6 +146,14 @@ const ShapedText& shaped(const PageItem& item, double width, const QFont& font, 
     }
     layout.endLayout();
     text->size = layout.boundingRect().size();
+    // A run's own bounds are its line's box; the outlines are each glyph's.
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> at = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < at.size(); ++i)
+            text->ink |= font.boundingRect(glyphs[i]).translated(at[i]);
+    }
     return **cache.insert(key, std::move(text));
 }
 
@@ -282,10 +293,15 @@ void paintItem(QPainter& painter, const PageItem& item, PainterState& current)
             y += (box.height() - size.height()) / 2;
         else if (item.vAlign == VAlign::Bottom)
             y += box.height() - size.height();
-        const bool fits = size.height() <= r.height() + 0.5 && size.width() <= r.width() + 0.5;
+        const QRectF clip = r.adjusted(-1, -1, 1, 1);
+        bool fits = size.height() <= r.height() + 0.5 && size.width() <= r.width() + 0.5;
+        // A line taller than its cell whose letters stay inside needs no
+        // clip, and a PDF writes each clip out with the whole drawing state.
+        if (!fits && itemByItem && !(item.font.style & (4 | 8)) && !lines->ink.isEmpty())
+            fits = clip.contains(lines->ink.translated(box.left(), y));
         if (!fits) {
             painter.save();
-            painter.setClipRect(r.adjusted(-1, -1, 1, 1));
+            painter.setClipRect(clip);
         }
         if (itemByItem)
             lines->layout.draw(&painter, QPointF(box.left(), y));
