@@ -144,6 +144,9 @@ RunReport CalculatePersons(
         summaries.emplace(db, s.days, s.scope);
     db::BatchInsert insert(
         db, "IOFILEREPORT", summaries ? ResultColumns() + DaySummaries::columns() : ResultColumns());
+    // The server stores a chunk's rows while the next are made; the rows go
+    // out before the next chunk is read, which needs the connection.
+    insert.streamUntilFlush();
     db::RowWriter& rows = insert.rows();
     lap(result.storeSeconds);
 
@@ -154,6 +157,10 @@ RunReport CalculatePersons(
             return 10 + static_cast<int>((80 * (begin * 4 + (end - begin) * phase)) / (employees.size() * 4));
         };
         report(progress, percent(0), "خواندن اطلاعات کارمندان");
+        if (begin > 0) {
+            insert.flush();
+            lap(result.storeSeconds);
+        }
         LoadedPeriod loaded = LoadPersons(db, period, s.persons,
             std::vector<PersonRow>(
                 std::make_move_iterator(employees.begin() + static_cast<std::ptrdiff_t>(begin)),

@@ -2,6 +2,7 @@
 
 #include "core/user_error.h"
 #include "db/database.h"
+#include "db/postgres_dialect.h"
 
 #include <QSqlError>
 
@@ -108,6 +109,12 @@ void BatchInsert::addThroughQt(const QVariantList& row)
             full_ = db_.prepare(statement(rowsPerStatement_));
         execute(*full_, pendingRows_);
     }
+}
+
+void BatchInsert::streamUntilFlush()
+{
+    if (native_ && !onRowFailure_)
+        PostgresDialect::streamRows(*native_);
 }
 
 void BatchInsert::flush()

@@ -36,6 +36,11 @@ public:
     // order, then endRow(); no QVariant on the way where the engine has a
     // writer of its own. Rows count with those of add().
     RowWriter& rows() { return *writer_; }
+    // Rows go to the server as they come, in one statement held open until
+    // flush(), so that it stores them while the caller makes more: until
+    // then the connection takes no other statement. Without a row failure
+    // handler only, and on engines with such a statement (PostgreSQL's COPY).
+    void streamUntilFlush();
     // Writes the rows held so far.
     void flush();
     int64_t written() const;

@@ -498,17 +498,39 @@ public:
         separate();
         PostgresDialect::appendTimestamp(buffer_, days);
     }
+    ~PostgresRowWriter() override
+    {
+        // Rows not flushed are dropped: a COPY left open is ended unwritten,
+        // so the connection can roll the transaction back.
+        if (open_) {
+            PQputCopyEnd(conn_, "not flushed");
+            while (PGresult* r = PQgetResult(conn_))
+                PQclear(r);
+        }
+    }
+
+    void stream() { streaming_ = true; }
+
     void endRow() override
     {
         buffer_ += '\n';
         first_ = true;
         rowEnds_.push_back(buffer_.size());
-        if (buffer_.size() >= kChunkBytes)
+        if (buffer_.size() < kChunkBytes)
+            return;
+        if (streaming_ && !onFailure_)
+            put();
+        else
             flush();
     }
 
     void flush() override
     {
+        if (open_) {
+            put();
+            end();
+            return;
+        }
         if (rowEnds_.empty())
             return;
         settle(conn_);
@@ -538,6 +560,52 @@ private:
         if (!first_)
             buffer_ += '\t';
         first_ = false;
+    }
+
+    // Sends the rows held into the COPY kept open, opening it first.
+    void put()
+    {
+        if (!open_) {
+            settle(conn_);
+            PGresult* r = PQexec(conn_, copy_.constData());
+            const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+            const std::string error = started ? std::string() : errorOf(conn_, r);
+            PQclear(r);
+            if (!started) {
+                clear();
+                throw UserError(kStatementFailed, error.empty() ? std::string("COPY failed") : error);
+            }
+            open_ = true;
+        }
+        if (rowEnds_.empty())
+            return;
+        constexpr size_t piece = 1u << 20;
+        for (size_t at = 0; at < buffer_.size(); at += piece) {
+            if (PQputCopyData(
+                    conn_, buffer_.data() + at, static_cast<int>(std::min(piece, buffer_.size() - at)))
+                != 1) {
+                const std::string error = errorOf(conn_);
+                clear();
+                end();
+                throw UserError(kStatementFailed, error);
+            }
+        }
+        written_ += static_cast<int64_t>(rowEnds_.size());
+        clear();
+    }
+
+    // Ends the open COPY; the server's refusal, if any, is thrown.
+    void end()
+    {
+        open_ = false;
+        std::string error = PQputCopyEnd(conn_, nullptr) == 1 ? std::string() : errorOf(conn_);
+        while (PGresult* result = PQgetResult(conn_)) {
+            if (PQresultStatus(result) != PGRES_COMMAND_OK && error.empty())
+                error = errorOf(conn_, result);
+            PQclear(result);
+        }
+        if (!error.empty())
+            throw UserError(kStatementFailed, error);
     }
 
     void clear()
@@ -607,6 +675,8 @@ private:
     std::vector<size_t> rowEnds_; // in buffer_, of the chunk's rows
     int64_t chunkFirst_ = 0; // index of the chunk's first row
     bool first_ = true;
+    bool streaming_ = false; // one COPY kept open from the first full buffer to flush()
+    bool open_ = false;
 };
 
 // "?" placeholders as "$1", "$2", ..., outside quoted texts and names.
@@ -767,6 +837,14 @@ std::unique_ptr<RowWriter> PostgresDialect::rowWriter(
         return nullptr;
     return std::make_unique<PostgresRowWriter>(
         conn, ("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN").toUtf8());
+}
+
+bool PostgresDialect::streamRows(RowWriter& writer)
+{
+    auto* copy = dynamic_cast<PostgresRowWriter*>(&writer);
+    if (copy)
+        copy->stream();
+    return copy != nullptr;
 }
 
 std::unique_ptr<RowReader> PostgresDialect::rowReader(

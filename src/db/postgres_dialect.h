@@ -40,6 +40,12 @@ public:
     std::unique_ptr<RowReader> rowReader(
         QSqlDatabase& db, const QString& sql, const QVariantList& params) const override;
 
+    // Lets a writer of rowWriter() keep one COPY open from its first full
+    // buffer until flush(), so the server stores rows while the caller makes
+    // the next ones; no other statement may run on the connection between.
+    // False when the writer is not this engine's.
+    static bool streamRows(RowWriter& writer);
+
     // A date-time value (days since 1899-12-30) as the text of a timestamp.
     static void appendTimestamp(std::string& out, double days);
 
