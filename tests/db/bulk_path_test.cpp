@@ -234,6 +234,45 @@ TEST_P(BulkPathTest, RowsHeldUntilFlushGoInTheCallersTransaction)
     EXPECT_TRUE(rowsOf("bulk_rows").empty());
 }
 
+// Rows streamed in one statement held open until flush(), beyond the size at
+// which the writer sends: all of them stored; a refusal anywhere fails the
+// flush; a writer dropped unflushed stores nothing. Each time the connection
+// serves the next statement.
+TEST_P(BulkPathTest, StreamedRowsAreStoredWholeOrNotAtAll)
+{
+    const int rows = 3'000; // about 12 MB of COPY text: more than two sends
+    const QByteArray filler(2'000, 'x');
+    enum class End { Flush, Refused, Dropped };
+    for (const End end : {End::Flush, End::Refused, End::Dropped}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        db().exec("DELETE FROM bulk_rows");
+        bool refused = false;
+        {
+            Transaction tx(db());
+            {
+                BatchInsert bulk(db(), "bulk_rows", kColumns);
+                bulk.streamUntilFlush();
+                // The refusal comes as the row goes or at the flush.
+                try {
+                    for (int k = 0; k < rows; ++k) {
+                        const int unique = end == End::Refused && k == rows - 10 ? 3 : k;
+                        bulk.add({k, unique, 0, 0.0, QString("ن"), db().dateTimeParam(k), filler});
+                    }
+                    if (end != End::Dropped)
+                        bulk.flush();
+                } catch (const UserError&) {
+                    refused = true;
+                }
+            }
+            // A dropped writer's transaction rolls back after the writer goes.
+            if (end == End::Flush)
+                tx.commit();
+        }
+        EXPECT_EQ(refused, end == End::Refused);
+        EXPECT_EQ(rowsOf("bulk_rows").size(), end == End::Flush ? static_cast<size_t>(rows) : 0u);
+    }
+}
+
 QELVAN_INSTANTIATE_ENGINES(BulkPathTest);
 
 // The server's date-time texts are the value's date and time of day to the
