@@ -36,6 +36,21 @@ pgdir=$(sed -n 1p <<<"$server")
 pgbase=$(sed -n '$p' <<<"$server")
 trap 'scripts/pg-test-server stop "$pgdir"; rm -rf "$work"' EXIT
 
+# Before each timed step the server is brought to rest: the last step's dead
+# rows vacuumed, its pages checkpointed and on disk, so no step pays for the
+# one before it (on PostgreSQL, through psql; on SQLite only the sync).
+quiet() {
+  if [[ "$1" == Provider=PostgreSQL* ]]; then
+    local port db user password
+    port=$(sed -E 's/.*Data Source=[^,;]*,([0-9]+).*/\1/' <<<"$1")
+    db=$(sed -E 's/.*Initial Catalog=([^;]*).*/\1/' <<<"$1")
+    user=$(sed -E 's/.*User ID=([^;]*).*/\1/' <<<"$1")
+    password=$(sed -E 's/.*Password=([^;]*).*/\1/' <<<"$1")
+    PGPASSWORD=$password psql -X -q -h 127.0.0.1 -p "$port" -U "$user" -d "$db" \
+      -c "VACUUM ANALYZE" -c "CHECKPOINT" >/dev/null 2>&1 || true  # the floor makes its database on its first run
+  fi
+  sync
+}
 line() { printf '%-10s %-6s %-7s %-6s %9s %8s %8s %6s %8s\n' "$@"; }
 echo "load before: $(uptime)"
 line engine staff run n rows calc_s floor_s ratio peak_MB
@@ -55,10 +70,12 @@ for n in "${sizes[@]}"; do
       # A first run finds the month empty.
       "$floor" --db "$db" --table results --clear
       for run in first repeat; do
+        quiet "$db"
         /usr/bin/time -f '%e %M' -o "$work/time" "$cli" --quiet --db "$db" calc --from "$from" --to "$to" >/dev/null
         read -r seconds kb < "$work/time"
         replace=()
         [ "$run" = repeat ] && replace=(--replace)
+        quiet "$fdb"
         "$floor" --db "$fdb" --rows "$rows" --table results "${replace[@]}" > "$work/floor"
         fseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
         ratio=$(awk -v a="$seconds" -v b="$fseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
