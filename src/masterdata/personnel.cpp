@@ -484,6 +484,8 @@ void NewEmployees::store()
         columns << c.column;
     {
         db::BatchInsert people(db_, "IOPERSONELS", columns);
+        // Nothing else runs until the flush: the server stores as rows come.
+        people.streamUntilFlush();
         db::RowWriter& out = people.rows();
         const size_t perRow = PersonnelColumns().size();
         auto block = blocks_.begin();
@@ -518,6 +520,9 @@ void NewEmployees::store()
     }
     std::optional<QSqlQuery> update;
     db::BatchInsert shiftRows(db_, "IOSHIFPERSONEL", {"SHIFT_NO", "PERSONELSID"});
+    // The updates of first rows share the connection; without them the rows stream.
+    if (firstRow.isEmpty())
+        shiftRows.streamUntilFlush();
     db::RowWriter& out = shiftRows.rows();
     for (size_t i = 0; i < ids.size(); ++i) {
         if (const auto row = firstRow.constFind(ids[i]); row != firstRow.constEnd()) {
