@@ -502,11 +502,8 @@ public:
     {
         // Rows not flushed are dropped: a COPY left open is ended unwritten,
         // so the connection can roll the transaction back.
-        if (open_) {
-            PQputCopyEnd(conn_, "not flushed");
-            while (PGresult* r = PQgetResult(conn_))
-                PQclear(r);
-        }
+        if (open_)
+            endCopy(false);
     }
 
     void stream() { streaming_ = true; }
@@ -567,28 +564,19 @@ private:
     {
         if (!open_) {
             settle(conn_);
-            PGresult* r = PQexec(conn_, copy_.constData());
-            const bool started = PQresultStatus(r) == PGRES_COPY_IN;
-            const std::string error = started ? std::string() : errorOf(conn_, r);
-            PQclear(r);
-            if (!started) {
+            if (const std::string error = startCopy(); !error.empty()) {
                 clear();
-                throw UserError(kStatementFailed, error.empty() ? std::string("COPY failed") : error);
+                throw UserError(kStatementFailed, error);
             }
             open_ = true;
         }
         if (rowEnds_.empty())
             return;
-        constexpr size_t piece = 1u << 20;
-        for (size_t at = 0; at < buffer_.size(); at += piece) {
-            if (PQputCopyData(
-                    conn_, buffer_.data() + at, static_cast<int>(std::min(piece, buffer_.size() - at)))
-                != 1) {
-                const std::string error = errorOf(conn_);
-                clear();
-                end();
-                throw UserError(kStatementFailed, error);
-            }
+        if (!putData(0, buffer_.size())) {
+            clear();
+            open_ = false;
+            const std::string error = endCopy(false);
+            throw UserError(kStatementFailed, error.empty() ? std::string("COPY failed") : error);
         }
         written_ += static_cast<int64_t>(rowEnds_.size());
         clear();
@@ -598,14 +586,43 @@ private:
     void end()
     {
         open_ = false;
-        std::string error = PQputCopyEnd(conn_, nullptr) == 1 ? std::string() : errorOf(conn_);
+        if (const std::string error = endCopy(true); !error.empty())
+            throw UserError(kStatementFailed, error);
+    }
+
+    // Starts a COPY; the error text when refused.
+    std::string startCopy()
+    {
+        PGresult* r = PQexec(conn_, copy_.constData());
+        const bool started = PQresultStatus(r) == PGRES_COPY_IN;
+        const std::string error = started ? std::string() : errorOf(conn_, r);
+        PQclear(r);
+        return started || !error.empty() ? error : std::string("COPY failed");
+    }
+
+    // The buffer's bytes [begin, end) into the open COPY; false when refused.
+    bool putData(size_t begin, size_t end)
+    {
+        constexpr size_t piece = 1u << 20;
+        for (size_t at = begin; at < end; at += piece)
+            if (PQputCopyData(conn_, buffer_.data() + at, static_cast<int>(std::min(piece, end - at))) != 1)
+                return false;
+        return true;
+    }
+
+    // Ends the open COPY, abandoned unless all was sent; the error text when
+    // it fails or the server refused a row.
+    std::string endCopy(bool sent)
+    {
+        std::string error;
+        if (PQputCopyEnd(conn_, sent ? nullptr : "not sent") != 1 || !sent)
+            error = errorOf(conn_);
         while (PGresult* result = PQgetResult(conn_)) {
             if (PQresultStatus(result) != PGRES_COMMAND_OK && error.empty())
                 error = errorOf(conn_, result);
             PQclear(result);
         }
-        if (!error.empty())
-            throw UserError(kStatementFailed, error);
+        return error;
     }
 
     void clear()
@@ -620,28 +637,9 @@ private:
     // COPY of the rows [from, to) of the chunk; the error text when refused.
     std::string send(size_t from, size_t to)
     {
-        PGresult* r = PQexec(conn_, copy_.constData());
-        if (PQresultStatus(r) != PGRES_COPY_IN) {
-            std::string error = errorOf(conn_, r);
-            PQclear(r);
-            return error.empty() ? std::string("COPY failed") : error;
-        }
-        PQclear(r);
-        const size_t begin = startOf(from);
-        const size_t end = rowEnds_[to - 1];
-        bool sent = true;
-        constexpr size_t piece = 1u << 20;
-        for (size_t at = begin; sent && at < end; at += piece)
-            sent
-                = PQputCopyData(conn_, buffer_.data() + at, static_cast<int>(std::min(piece, end - at))) == 1;
-        sent = PQputCopyEnd(conn_, sent ? nullptr : "not sent") == 1 && sent;
-        std::string error = sent ? std::string() : errorOf(conn_);
-        while (PGresult* result = PQgetResult(conn_)) {
-            if (PQresultStatus(result) != PGRES_COMMAND_OK && error.empty())
-                error = errorOf(conn_, result);
-            PQclear(result);
-        }
-        return error;
+        if (std::string error = startCopy(); !error.empty())
+            return error;
+        return endCopy(putData(startOf(from), rowEnds_[to - 1]));
     }
 
     // Keeps the rows the server takes and reports the others: a refused part
