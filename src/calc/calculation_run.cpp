@@ -145,8 +145,9 @@ RunReport CalculatePersons(
     db::BatchInsert insert(
         db, "IOFILEREPORT", summaries ? ResultColumns() + DaySummaries::columns() : ResultColumns());
     // The server stores a chunk's rows while the next are made; the rows go
-    // out before the next chunk is read, which needs the connection.
-    insert.streamUntilFlush();
+    // out before the next chunk is read, which needs the connection. In the
+    // server's binary form it need not parse the dozens of date-times a row has.
+    insert.streamBinaryUntilFlush();
     db::RowWriter& rows = insert.rows();
     lap(result.storeSeconds);
 

@@ -117,6 +117,12 @@ void BatchInsert::streamUntilFlush()
         PostgresDialect::streamRows(*native_);
 }
 
+void BatchInsert::streamBinaryUntilFlush()
+{
+    if (native_ && !onRowFailure_)
+        PostgresDialect::streamRows(*native_, PostgresDialect::Wire::Binary);
+}
+
 void BatchInsert::flush()
 {
     if (native_) {

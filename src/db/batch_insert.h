@@ -41,6 +41,11 @@ public:
     // then the connection takes no other statement. Without a row failure
     // handler only, and on engines with such a statement (PostgreSQL's COPY).
     void streamUntilFlush();
+    // The same, the values in the server's own binary form where it has one
+    // (PostgreSQL), which it stores without parsing them: each value must come
+    // through the call of its column's type (integer for integer columns,
+    // dateTime for date-times, text for texts), else the write fails.
+    void streamBinaryUntilFlush();
     // Writes the rows held so far.
     void flush();
     int64_t written() const;

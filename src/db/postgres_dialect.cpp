@@ -15,6 +15,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -434,34 +436,165 @@ QString timestampText(const QDateTime& value)
     return value.toUTC().toString(u"yyyy-MM-dd HH:mm:ss.zzz");
 }
 
+// The columns COPY's binary form takes here, by the server's type: the
+// value goes as the type's own receive function reads it.
+enum class BinaryType : uint8_t { Bool, Int2, Int4, Int8, Float4, Float8, Text, Timestamp, Bytea };
+
+std::optional<BinaryType> binaryTypeOf(unsigned long oid)
+{
+    switch (oid) {
+    case 16:
+        return BinaryType::Bool;
+    case 17:
+        return BinaryType::Bytea;
+    case 20:
+        return BinaryType::Int8;
+    case 21:
+        return BinaryType::Int2;
+    case 23:
+        return BinaryType::Int4;
+    case 25: // text
+    case 1042: // char(n)
+    case 1043: // varchar(n)
+        return BinaryType::Text;
+    case 700:
+        return BinaryType::Float4;
+    case 701:
+        return BinaryType::Float8;
+    case 1114: // timestamp without time zone
+        return BinaryType::Timestamp;
+    default:
+        return std::nullopt;
+    }
+}
+
+const char* typeName(BinaryType t)
+{
+    switch (t) {
+    case BinaryType::Bool:
+        return "boolean";
+    case BinaryType::Int2:
+        return "smallint";
+    case BinaryType::Int4:
+        return "integer";
+    case BinaryType::Int8:
+        return "bigint";
+    case BinaryType::Float4:
+        return "real";
+    case BinaryType::Float8:
+        return "double precision";
+    case BinaryType::Text:
+        return "text";
+    case BinaryType::Timestamp:
+        return "timestamp";
+    case BinaryType::Bytea:
+        return "bytea";
+    }
+    return "?";
+}
+
+// Network byte order, as the binary form has every number.
+void appendBig(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// The binary form's signature, flags and (empty) extension; its end mark.
+constexpr char kBinaryHeader[] = "PGCOPY\n\xff\r\n\0\0\0\0\0\0\0\0\0";
+constexpr size_t kBinaryHeaderSize = 19;
+constexpr char kBinaryTrailer[] = "\xff\xff";
+
+// Microseconds from 2000-01-01, the server's timestamp.
+constexpr int64_t kServerEpochDays = 36'526; // 1899-12-30 to 2000-01-01
+
+// "yyyy-MM-dd HH:mm:ss.zzz" as the server's timestamp; nothing for any
+// other text.
+std::optional<int64_t> timestampMicros(std::string_view text)
+{
+    if (text.size() != 23 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':'
+        || text[16] != ':' || text[19] != '.')
+        return std::nullopt;
+    auto number = [&](size_t at, size_t digits) {
+        int v = 0;
+        for (size_t i = at; i < at + digits; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            v = v * 10 + (text[i] - '0');
+        }
+        return v;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2), minute = number(14, 2), second = number(17, 2), ms = number(20, 3);
+    if (!date.isValid() || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59
+        || ms < 0)
+        return std::nullopt;
+    const int64_t days = date.toJulianDay() - QDate(2000, 1, 1).toJulianDay();
+    return ((days * 86'400 + hour * 3'600 + minute * 60 + second) * 1'000 + ms) * 1'000;
+}
+
 // COPY's text form: one line per row, tab between fields, \N for NULL,
-// backslash escapes for backslash, tab and line ends.
+// backslash escapes for backslash, tab and line ends. Or, when asked for a
+// stream, the binary form: per row its field count, per field its length
+// (-1 for NULL) and bytes.
 class PostgresRowWriter : public RowWriter {
 public:
-    PostgresRowWriter(PGconn* conn, QByteArray copy)
+    PostgresRowWriter(PGconn* conn, QString table, const QStringList& columns)
         : conn_(conn)
-        , copy_(std::move(copy))
+        , table_(std::move(table))
+        , columns_(columns)
+        , copy_(("COPY " + table_ + " (" + columns.join(", ") + ") FROM STDIN").toUtf8())
     {
         buffer_.reserve(kChunkBytes + kChunkBytes / 8);
     }
 
     void null() override
     {
+        if (!binary_.empty()) {
+            nextColumn();
+            appendBig(buffer_, 0xffff'ffffu, 4);
+            return;
+        }
         separate();
         buffer_ += "\\N";
     }
     void integer(int64_t value) override
     {
+        if (!binary_.empty()) {
+            binaryInteger(nextColumn(), value);
+            return;
+        }
         separate();
         appendNumber(buffer_, value);
     }
     void real(double value) override
     {
+        if (!binary_.empty()) {
+            binaryReal(nextColumn(), value);
+            return;
+        }
         separate();
         appendReal(buffer_, value);
     }
     void text(std::string_view utf8) override
     {
+        if (!binary_.empty()) {
+            const BinaryType t = nextColumn();
+            if (t == BinaryType::Timestamp) {
+                // The text a date-time parameter is given as.
+                const std::optional<int64_t> micros = timestampMicros(utf8);
+                if (!micros)
+                    refuse("a date-time text not of the form yyyy-MM-dd HH:mm:ss.zzz");
+                appendBig(buffer_, 8, 4);
+                appendBig(buffer_, static_cast<uint64_t>(*micros), 8);
+                return;
+            }
+            if (t != BinaryType::Text)
+                refuse("a text value for a " + std::string(typeName(t)) + " column");
+            appendBig(buffer_, utf8.size(), 4);
+            buffer_.append(utf8);
+            return;
+        }
         separate();
         for (char c : utf8) {
             switch (c) {
@@ -484,6 +617,14 @@ public:
     }
     void bytes(std::string_view data) override
     {
+        if (!binary_.empty()) {
+            const BinaryType t = nextColumn();
+            if (t != BinaryType::Bytea)
+                refuse("bytes for a " + std::string(typeName(t)) + " column");
+            appendBig(buffer_, data.size(), 4);
+            buffer_.append(data);
+            return;
+        }
         // bytea's hex form, its backslash escaped for COPY.
         separate();
         static constexpr char hex[] = "0123456789abcdef";
@@ -495,6 +636,23 @@ public:
     }
     void dateTime(double days) override
     {
+        if (!binary_.empty()) {
+            const BinaryType t = nextColumn();
+            if (t == BinaryType::Timestamp) {
+                // To the millisecond, as the text form has it.
+                const int64_t ms = std::llround(days * 86'400'000.0) - kServerEpochDays * 86'400'000;
+                appendBig(buffer_, 8, 4);
+                appendBig(buffer_, static_cast<uint64_t>(ms * 1000), 8);
+            } else if (t == BinaryType::Text) {
+                std::string value;
+                PostgresDialect::appendTimestamp(value, days);
+                appendBig(buffer_, value.size(), 4);
+                buffer_ += value;
+            } else {
+                refuse("a date-time for a " + std::string(typeName(t)) + " column");
+            }
+            return;
+        }
         separate();
         PostgresDialect::appendTimestamp(buffer_, days);
     }
@@ -506,11 +664,23 @@ public:
             endCopy(false);
     }
 
-    void stream() { streaming_ = true; }
+    void stream(PostgresDialect::Wire wire)
+    {
+        streaming_ = true;
+        if (wire == PostgresDialect::Wire::Binary && !onFailure_ && !open_ && buffer_.empty())
+            binary_ = binaryColumns();
+    }
 
     void endRow() override
     {
-        buffer_ += '\n';
+        if (!binary_.empty()) {
+            if (first_ || column_ + 1 != binary_.size()) {
+                column_ = first_ ? 0 : column_ + 1; // the first one missing
+                refuse("fewer values than columns");
+            }
+        } else {
+            buffer_ += '\n';
+        }
         first_ = true;
         rowEnds_.push_back(buffer_.size());
         if (buffer_.size() < kChunkBytes)
@@ -545,7 +715,21 @@ public:
     }
 
 protected:
-    void timestamp(const QDateTime& value) override { RowWriter::text(timestampText(value)); }
+    void timestamp(const QDateTime& value) override
+    {
+        const size_t next = first_ ? 0 : column_ + 1;
+        if (binary_.empty() || next >= binary_.size() || binary_[next] != BinaryType::Timestamp) {
+            RowWriter::text(timestampText(value));
+            return;
+        }
+        // The UTC parts, as the text form has them.
+        nextColumn();
+        const QDateTime utc = value.toUTC();
+        const int64_t days = utc.date().toJulianDay() - QDate(2000, 1, 1).toJulianDay();
+        appendBig(buffer_, 8, 4);
+        appendBig(buffer_,
+            static_cast<uint64_t>((days * 86'400'000 + utc.time().msecsSinceStartOfDay()) * 1000), 8);
+    }
 
 private:
     // Sizeable chunks keep the round trips few; the connection is free
@@ -557,6 +741,157 @@ private:
         if (!first_)
             buffer_ += '\t';
         first_ = false;
+    }
+
+    // The binary type of the column the next value goes to; a row starts
+    // with its field count.
+    BinaryType nextColumn()
+    {
+        if (first_) {
+            appendBig(buffer_, binary_.size(), 2);
+            column_ = 0;
+            first_ = false;
+        } else if (++column_ >= binary_.size()) {
+            refuse("more values than columns");
+        }
+        return binary_[column_];
+    }
+
+    void binaryInteger(BinaryType t, int64_t value)
+    {
+        auto fits = [&](int64_t low, int64_t high, const char* type) {
+            if (value < low || value > high)
+                refuse("value \"" + std::to_string(value) + "\" is out of range for type " + type);
+        };
+        switch (t) {
+        case BinaryType::Bool:
+            if (value != 0 && value != 1)
+                refuse("invalid input syntax for type boolean: \"" + std::to_string(value) + '"');
+            appendBig(buffer_, 1, 4);
+            appendBig(buffer_, static_cast<uint64_t>(value), 1);
+            return;
+        case BinaryType::Int2:
+            fits(INT16_MIN, INT16_MAX, "smallint");
+            appendBig(buffer_, 2, 4);
+            appendBig(buffer_, static_cast<uint64_t>(value), 2);
+            return;
+        case BinaryType::Int4:
+            fits(INT32_MIN, INT32_MAX, "integer");
+            appendBig(buffer_, 4, 4);
+            appendBig(buffer_, static_cast<uint64_t>(value), 4);
+            return;
+        case BinaryType::Int8:
+            appendBig(buffer_, 8, 4);
+            appendBig(buffer_, static_cast<uint64_t>(value), 8);
+            return;
+        case BinaryType::Float4:
+        case BinaryType::Float8:
+            binaryReal(t, static_cast<double>(value));
+            return;
+        case BinaryType::Text: {
+            std::string digits;
+            appendNumber(digits, value);
+            appendBig(buffer_, digits.size(), 4);
+            buffer_ += digits;
+            return;
+        }
+        case BinaryType::Timestamp:
+        case BinaryType::Bytea:
+            break;
+        }
+        refuse("an integer for a " + std::string(typeName(t)) + " column");
+    }
+
+    void binaryReal(BinaryType t, double value)
+    {
+        switch (t) {
+        case BinaryType::Float8: {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            appendBig(buffer_, 8, 4);
+            appendBig(buffer_, bits, 8);
+            return;
+        }
+        case BinaryType::Float4: {
+            const auto single = static_cast<float>(value);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &single, sizeof bits);
+            appendBig(buffer_, 4, 4);
+            appendBig(buffer_, bits, 4);
+            return;
+        }
+        case BinaryType::Int2:
+        case BinaryType::Int4:
+        case BinaryType::Int8:
+        case BinaryType::Bool:
+            // A whole number, as its text would be read; 2^63 is past int64.
+            if (std::isfinite(value) && value == std::trunc(value) && std::fabs(value) < 9.2e18) {
+                binaryInteger(t, static_cast<int64_t>(value));
+                return;
+            }
+            {
+                std::string text;
+                appendReal(text, value);
+                refuse("invalid input syntax for type " + std::string(typeName(t)) + ": \"" + text + '"');
+            }
+        case BinaryType::Text: {
+            std::string text;
+            appendReal(text, value);
+            appendBig(buffer_, text.size(), 4);
+            buffer_ += text;
+            return;
+        }
+        case BinaryType::Timestamp:
+        case BinaryType::Bytea:
+            break;
+        }
+        refuse("a number for a " + std::string(typeName(t)) + " column");
+    }
+
+    // A value the binary form cannot take: the write ends, nothing of it
+    // stored (an open COPY is abandoned, and with it the transaction).
+    [[noreturn]] void refuse(const std::string& why)
+    {
+        const std::string column = column_ < static_cast<size_t>(columns_.size())
+            ? columns_[static_cast<qsizetype>(column_)].toStdString()
+            : "";
+        clear();
+        first_ = true;
+        if (open_) {
+            open_ = false;
+            endCopy(false);
+        }
+        throw UserError(kStatementFailed, table_.toStdString() + "." + column + ": " + why);
+    }
+
+    // Each column's binary type from the server's catalog; empty, and the
+    // text form kept, when one has none here.
+    std::vector<BinaryType> binaryColumns()
+    {
+        settle(conn_);
+        const QByteArray table = table_.toUtf8();
+        const char* params[] = {table.constData()};
+        PGresult* r = PQexecParams(conn_,
+            "SELECT attname, atttypid FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0 "
+            "AND NOT attisdropped",
+            1, nullptr, params, nullptr, nullptr, 0);
+        std::vector<BinaryType> types;
+        if (PQresultStatus(r) == PGRES_TUPLES_OK) {
+            for (const QString& column : columns_) {
+                const QByteArray name = column.toLower().toUtf8();
+                std::optional<BinaryType> type;
+                for (int i = 0; i < PQntuples(r) && !type; ++i)
+                    if (name == PQgetvalue(r, i, 0))
+                        type = binaryTypeOf(std::strtoul(PQgetvalue(r, i, 1), nullptr, 10));
+                if (!type) {
+                    types.clear();
+                    break;
+                }
+                types.push_back(*type);
+            }
+        }
+        PQclear(r);
+        return types;
     }
 
     // Sends the rows held into the COPY kept open, opening it first.
@@ -593,10 +928,13 @@ private:
     // Starts a COPY; the error text when refused.
     std::string startCopy()
     {
-        PGresult* r = PQexec(conn_, copy_.constData());
+        PGresult* r
+            = PQexec(conn_, binary_.empty() ? copy_.constData() : (copy_ + " (FORMAT binary)").constData());
         const bool started = PQresultStatus(r) == PGRES_COPY_IN;
         const std::string error = started ? std::string() : errorOf(conn_, r);
         PQclear(r);
+        if (started && !binary_.empty() && PQputCopyData(conn_, kBinaryHeader, kBinaryHeaderSize) != 1)
+            return endCopy(false);
         return started || !error.empty() ? error : std::string("COPY failed");
     }
 
@@ -615,6 +953,8 @@ private:
     std::string endCopy(bool sent)
     {
         std::string error;
+        if (sent && !binary_.empty())
+            sent = PQputCopyData(conn_, kBinaryTrailer, 2) == 1;
         if (PQputCopyEnd(conn_, sent ? nullptr : "not sent") != 1 || !sent)
             error = errorOf(conn_);
         while (PGresult* result = PQgetResult(conn_)) {
@@ -668,7 +1008,11 @@ private:
     }
 
     PGconn* conn_;
+    QString table_;
+    QStringList columns_;
     QByteArray copy_;
+    std::vector<BinaryType> binary_; // per column, when the binary form is used
+    size_t column_ = 0; // of the value written last, in the binary form
     std::string buffer_;
     std::vector<size_t> rowEnds_; // in buffer_, of the chunk's rows
     int64_t chunkFirst_ = 0; // index of the chunk's first row
@@ -833,15 +1177,14 @@ std::unique_ptr<RowWriter> PostgresDialect::rowWriter(
     PGconn* conn = handleOf(db);
     if (!conn)
         return nullptr;
-    return std::make_unique<PostgresRowWriter>(
-        conn, ("COPY " + table + " (" + columns.join(", ") + ") FROM STDIN").toUtf8());
+    return std::make_unique<PostgresRowWriter>(conn, table, columns);
 }
 
-bool PostgresDialect::streamRows(RowWriter& writer)
+bool PostgresDialect::streamRows(RowWriter& writer, Wire wire)
 {
     auto* copy = dynamic_cast<PostgresRowWriter*>(&writer);
     if (copy)
-        copy->stream();
+        copy->stream(wire);
     return copy != nullptr;
 }
 

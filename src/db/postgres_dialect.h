@@ -40,11 +40,19 @@ public:
     std::unique_ptr<RowReader> rowReader(
         QSqlDatabase& db, const QString& sql, const QVariantList& params) const override;
 
+    // How a streamed writer's values go: as text the server parses, or in
+    // the server's own binary form, stored as it comes. Binary takes each
+    // value through the call of its column's type (integer for integer
+    // columns, dateTime for date-times, text for texts, bytes for bytea;
+    // null anywhere): any other call fails the write.
+    enum class Wire { Text, Binary };
+
     // Lets a writer of rowWriter() keep one COPY open from its first full
     // buffer until flush(), so the server stores rows while the caller makes
     // the next ones; no other statement may run on the connection between.
+    // Binary is used only where every column's type has it here, else text.
     // False when the writer is not this engine's.
-    static bool streamRows(RowWriter& writer);
+    static bool streamRows(RowWriter& writer, Wire wire = Wire::Text);
 
     // A date-time value (days since 1899-12-30) as the text of a timestamp.
     static void appendTimestamp(std::string& out, double days);

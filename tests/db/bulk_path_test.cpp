@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 
@@ -118,30 +119,147 @@ TEST_P(BulkPathTest, StoresTheSameValuesAsQtsGenericPath)
         }
 }
 
+// How a writer sends: held until flush(), streamed as text, streamed in the
+// server's binary form.
+enum class Send { Held, Streamed, Binary };
+
+void prepare(BatchInsert& bulk, Send send)
+{
+    if (send == Send::Streamed)
+        bulk.streamUntilFlush();
+    else if (send == Send::Binary)
+        bulk.streamBinaryUntilFlush();
+}
+
 TEST_P(BulkPathTest, TypedValuesStoreWhatTheirVariantsStore)
+{
+    for (const Send send : {Send::Held, Send::Streamed, Send::Binary}) {
+        SCOPED_TRACE(static_cast<int>(send));
+        db().exec("DELETE FROM qt_rows");
+        db().exec("DELETE FROM bulk_rows");
+        {
+            Transaction tx(db());
+            BatchInsert bulk(db(), "bulk_rows", kColumns);
+            prepare(bulk, send);
+            RowWriter& w = bulk.rows();
+            for (const QVariantList& row : cases(db())) {
+                qtInsert(row);
+                w.integer(row[0].toLongLong());
+                row[1].isNull() ? w.null() : w.integer(row[1].toLongLong());
+                row[2].isNull() ? w.null() : w.integer(row[2].toLongLong());
+                row[3].isNull() ? w.null() : w.real(row[3].toDouble());
+                row[4].toString().isNull() ? w.null() : w.text(row[4].toString());
+                row[5].isNull() ? w.null() : w.dateTime(db().dateTimeValue(row[5]));
+                if (row[6].toByteArray().isNull())
+                    w.null();
+                else
+                    w.bytes(std::string_view(row[6].toByteArray().constData(), row[6].toByteArray().size()));
+                w.endRow();
+            }
+            bulk.flush();
+            tx.commit();
+        }
+        EXPECT_EQ(rowsOf("bulk_rows"), rowsOf("qt_rows"));
+    }
+}
+
+// Variants through a binary stream: Qt's date-times and whole numbers in
+// the floating column store what Qt's own binding stores.
+TEST_P(BulkPathTest, VariantsInTheBinaryFormStoreWhatQtStores)
 {
     {
         Transaction tx(db());
         BatchInsert bulk(db(), "bulk_rows", kColumns);
-        RowWriter& w = bulk.rows();
-        for (const QVariantList& row : cases(db())) {
+        bulk.streamBinaryUntilFlush();
+        std::vector<QVariantList> rows = cases(db());
+        rows.push_back({7, 9, 10, 42, QString("x"),
+            QDateTime(QDate(1403, 1, 1), QTime(23, 59, 59, 999), Qt::UTC), QVariant()});
+        for (const QVariantList& row : rows) {
             qtInsert(row);
-            w.integer(row[0].toLongLong());
-            row[1].isNull() ? w.null() : w.integer(row[1].toLongLong());
-            row[2].isNull() ? w.null() : w.integer(row[2].toLongLong());
-            row[3].isNull() ? w.null() : w.real(row[3].toDouble());
-            row[4].toString().isNull() ? w.null() : w.text(row[4].toString());
-            row[5].isNull() ? w.null() : w.dateTime(db().dateTimeValue(row[5]));
-            if (row[6].toByteArray().isNull())
-                w.null();
-            else
-                w.bytes(std::string_view(row[6].toByteArray().constData(), row[6].toByteArray().size()));
-            w.endRow();
+            bulk.add(row);
         }
         bulk.flush();
         tx.commit();
     }
     EXPECT_EQ(rowsOf("bulk_rows"), rowsOf("qt_rows"));
+}
+
+// A value the binary form cannot take as its column's type fails the write
+// with the column named, stores none of its rows, and leaves the connection
+// usable (after the caller's rollback).
+TEST_P(BulkPathTest, AValueTheBinaryFormCannotTakeFailsTheWrite)
+{
+    if (db().dialect().engine() != Engine::PostgreSQL)
+        GTEST_SKIP() << "the binary form is the shared server's";
+    struct Case {
+        const char* what;
+        std::function<void(RowWriter&)> write; // values after K's, up to the fault
+        const char* detail;
+    };
+    const std::vector<Case> cases{
+        {"smallint out of range",
+            [](RowWriter& w) {
+                w.integer(1);
+                w.integer(40'000);
+            },
+            "bulk_rows.S: value \"40000\" is out of range for type smallint"},
+        {"text for a number",
+            [](RowWriter& w) {
+                w.integer(1);
+                w.text(std::string_view("12"));
+            },
+            "bulk_rows.S: a text value for a smallint column"},
+        {"fraction for a whole number", [](RowWriter& w) { w.real(1.5); },
+            "bulk_rows.I: invalid input syntax for type bigint: \"1.5\""},
+        {"a date-time text of another form",
+            [](RowWriter& w) {
+                w.integer(1);
+                w.integer(0);
+                w.real(0);
+                w.null();
+                w.text(std::string_view("1403/01/01 08:00"));
+            },
+            "bulk_rows.D: a date-time text not of the form yyyy-MM-dd HH:mm:ss.zzz"},
+        {"values short",
+            [](RowWriter& w) {
+                for (int c = 0; c < 5; ++c)
+                    w.null();
+            },
+            "bulk_rows.B: fewer values than columns"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string detail;
+        {
+            Transaction tx(db());
+            BatchInsert bulk(db(), "bulk_rows", kColumns);
+            bulk.streamBinaryUntilFlush();
+            RowWriter& w = bulk.rows();
+            try {
+                // Enough good rows first that some have gone to the server.
+                const QByteArray filler(2'000, 'x');
+                for (int k = 0; k < 3'000; ++k) {
+                    w.integer(k);
+                    w.integer(k);
+                    w.integer(0);
+                    w.real(0);
+                    w.text(std::string_view("ن"));
+                    w.dateTime(k);
+                    w.bytes(std::string_view(filler.constData(), filler.size()));
+                    w.endRow();
+                }
+                w.integer(3'000);
+                c.write(w);
+                w.endRow();
+                bulk.flush();
+                tx.commit();
+            } catch (const UserError& e) {
+                detail = e.detail();
+            }
+        }
+        EXPECT_EQ(detail, c.detail);
+        EXPECT_TRUE(rowsOf("bulk_rows").empty());
+    }
 }
 
 TEST_P(BulkPathTest, NativeReadsGiveWhatQtReads)
@@ -243,34 +361,35 @@ TEST_P(BulkPathTest, StreamedRowsAreStoredWholeOrNotAtAll)
     const int rows = 3'000; // about 12 MB of COPY text: more than two sends
     const QByteArray filler(2'000, 'x');
     enum class End { Flush, Refused, Dropped };
-    for (const End end : {End::Flush, End::Refused, End::Dropped}) {
-        SCOPED_TRACE(static_cast<int>(end));
-        db().exec("DELETE FROM bulk_rows");
-        bool refused = false;
-        {
-            Transaction tx(db());
+    for (const Send send : {Send::Streamed, Send::Binary})
+        for (const End end : {End::Flush, End::Refused, End::Dropped}) {
+            SCOPED_TRACE(static_cast<int>(send) * 10 + static_cast<int>(end));
+            db().exec("DELETE FROM bulk_rows");
+            bool refused = false;
             {
-                BatchInsert bulk(db(), "bulk_rows", kColumns);
-                bulk.streamUntilFlush();
-                // The refusal comes as the row goes or at the flush.
-                try {
-                    for (int k = 0; k < rows; ++k) {
-                        const int unique = end == End::Refused && k == rows - 10 ? 3 : k;
-                        bulk.add({k, unique, 0, 0.0, QString("ن"), db().dateTimeParam(k), filler});
+                Transaction tx(db());
+                {
+                    BatchInsert bulk(db(), "bulk_rows", kColumns);
+                    prepare(bulk, send);
+                    // The refusal comes as the row goes or at the flush.
+                    try {
+                        for (int k = 0; k < rows; ++k) {
+                            const int unique = end == End::Refused && k == rows - 10 ? 3 : k;
+                            bulk.add({k, unique, 0, 0.0, QString("ن"), db().dateTimeParam(k), filler});
+                        }
+                        if (end != End::Dropped)
+                            bulk.flush();
+                    } catch (const UserError&) {
+                        refused = true;
                     }
-                    if (end != End::Dropped)
-                        bulk.flush();
-                } catch (const UserError&) {
-                    refused = true;
                 }
+                // A dropped writer's transaction rolls back after the writer goes.
+                if (end == End::Flush)
+                    tx.commit();
             }
-            // A dropped writer's transaction rolls back after the writer goes.
-            if (end == End::Flush)
-                tx.commit();
+            EXPECT_EQ(refused, end == End::Refused);
+            EXPECT_EQ(rowsOf("bulk_rows").size(), end == End::Flush ? static_cast<size_t>(rows) : 0u);
         }
-        EXPECT_EQ(refused, end == End::Refused);
-        EXPECT_EQ(rowsOf("bulk_rows").size(), end == End::Flush ? static_cast<size_t>(rows) : 0u);
-    }
 }
 
 QELVAN_INSTANTIATE_ENGINES(BulkPathTest);
