@@ -2,7 +2,7 @@
 // with the same indexes, in one transaction, through the engine's own C
 // interface (sqlite3 with one prepared statement reused; libpq with COPY),
 // and nothing else.
-//   bench_c_floor --db CONNSTR --rows N --table results|punches [--replace]
+//   bench_c_floor --db CONNSTR --rows N --table results|punches [--replace] [--binary]
 //   bench_c_floor --db CONNSTR --table results|punches --clear   (empties the table)
 //   bench_c_floor --db CONNSTR --rows N --table punches --duplicates
 //   bench_c_floor --db CONNSTR --rows N --table punches --parse
@@ -19,6 +19,8 @@
 // written as they are (keys included) into the --db database: on SQLite
 // through one prepared insert per table with the program's page cache and
 // synchronous setting, on PostgreSQL by COPY.
+// With --binary (result rows on PostgreSQL) the COPY is in the server's
+// binary form.
 // With --replace the rows are there first and the timed transaction deletes
 // them before inserting, as a repeated calculation of the same month does.
 //
@@ -46,6 +48,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -343,6 +346,106 @@ bool postgresFloor(
     return ok;
 }
 
+void appendBig(std::string& out, uint64_t value, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out += static_cast<char>((value >> (8 * i)) & 0xff);
+}
+
+// A timestamp text as the server's binary timestamp: microseconds from 2000-01-01.
+int64_t serverMicros(const std::string& text)
+{
+    const QDateTime t = QDateTime::fromString(QString::fromStdString(text), "yyyy-MM-dd HH:mm:ss.zzz");
+    const QDateTime epoch(QDate(2000, 1, 1), QTime(0, 0));
+    return epoch.msecsTo(t) * 1000;
+}
+
+// The result rows by COPY's binary form, which the server stores without
+// parsing: the sample's values encoded once for their columns' types before
+// the clock, each row's person and day encoded as it goes.
+bool postgresBinaryFloor(const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace)
+{
+    PGconn* conn = connect(endpoint);
+    if (!conn)
+        return false;
+    const QByteArray table = s.table.toUtf8();
+    const char* params[] = {table.constData()};
+    PGresult* types = PQexecParams(conn,
+        "SELECT attname, atttypid FROM pg_attribute WHERE attrelid = to_regclass($1) AND attnum > 0", 1,
+        nullptr, params, nullptr, nullptr, 0);
+    std::vector<unsigned long> oids;
+    for (const QString& column : s.columns)
+        for (int i = 0; i < PQntuples(types); ++i)
+            if (column.toLower().toUtf8() == PQgetvalue(types, i, 0))
+                oids.push_back(std::strtoul(PQgetvalue(types, i, 1), nullptr, 10));
+    PQclear(types);
+    if (oids.size() != static_cast<size_t>(s.columns.size())) {
+        QTextStream(stderr) << "binary floor: column types not found\n";
+        PQfinish(conn);
+        return false;
+    }
+    auto encode = [](unsigned long oid, const Native& v, std::string& out) {
+        if (std::holds_alternative<std::monostate>(v)) {
+            appendBig(out, 0xffff'ffffu, 4);
+        } else if (const auto* n = std::get_if<long long>(&v)) {
+            const int bytes = oid == 21 ? 2 : oid == 23 ? 4 : oid == 16 ? 1 : 8;
+            appendBig(out, static_cast<uint64_t>(bytes), 4);
+            appendBig(out, static_cast<uint64_t>(*n), bytes);
+        } else if (const auto* d = std::get_if<double>(&v)) {
+            uint64_t bits = 0;
+            std::memcpy(&bits, d, sizeof bits);
+            appendBig(out, 8, 4);
+            appendBig(out, bits, 8);
+        } else if (oid == 1114) {
+            appendBig(out, 8, 4);
+            appendBig(out, static_cast<uint64_t>(serverMicros(std::get<std::string>(v))), 8);
+        } else {
+            const std::string& t = std::get<std::string>(v);
+            appendBig(out, t.size(), 4);
+            out += t;
+        }
+    };
+    std::vector<std::string> fields(oids.size());
+    for (size_t c = 0; c < oids.size(); ++c)
+        encode(oids[c], s.values[c], fields[c]);
+    const auto person = static_cast<size_t>(s.personColumn), day = static_cast<size_t>(s.dayColumn);
+    const int personBytes = oids[person] == 21 ? 2 : oids[person] == 23 ? 4 : 8;
+    const int64_t firstDay = serverMicros(std::get<std::string>(s.values[day]));
+
+    const QByteArray copy
+        = ("COPY " + s.table + " (" + s.columns.join(", ") + ") FROM STDIN (FORMAT binary)").toUtf8();
+    const QByteArray remove = ("DELETE FROM " + s.table).toUtf8();
+    bool ok = pgOk(PQexec(conn, "BEGIN"), conn, PGRES_COMMAND_OK, "begin")
+        && (!replace || pgOk(PQexec(conn, remove.constData()), conn, PGRES_COMMAND_OK, "delete"))
+        && pgOk(PQexec(conn, copy.constData()), conn, PGRES_COPY_IN, "copy");
+    std::string buffer("PGCOPY\n\xff\r\n\0\0\0\0\0\0\0\0\0", 19);
+    for (long long i = 0; ok && i < rows; ++i) {
+        appendBig(buffer, oids.size(), 2);
+        for (size_t c = 0; c < oids.size(); ++c) {
+            if (c == person) {
+                appendBig(buffer, static_cast<uint64_t>(personBytes), 4);
+                appendBig(buffer, static_cast<uint64_t>(i / 31 + 1), personBytes);
+            } else if (c == day) {
+                appendBig(buffer, 8, 4);
+                appendBig(buffer, static_cast<uint64_t>(firstDay + (i % 31) * 86'400'000'000LL), 8);
+            } else {
+                buffer += fields[c];
+            }
+        }
+        if (i + 1 == rows)
+            buffer += "\xff\xff";
+        if (buffer.size() > (1 << 18) || i + 1 == rows) {
+            ok = PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) == 1;
+            buffer.clear();
+        }
+    }
+    ok = PQputCopyEnd(conn, ok ? nullptr : "stopped") == 1 && ok;
+    ok = pgOk(PQgetResult(conn), conn, PGRES_COMMAND_OK, "copy end") && ok;
+    ok = ok && pgOk(PQexec(conn, "COMMIT"), conn, PGRES_COMMAND_OK, "commit");
+    PQfinish(conn);
+    return ok;
+}
+
 uint64_t keyOf(std::string_view card, std::string_view date, std::string_view time)
 {
     const std::hash<std::string_view> h;
@@ -513,6 +616,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     const bool replace = args.contains("--replace");
+    // COPY's binary form, for the result rows on PostgreSQL.
+    const bool binary = args.contains("--binary") && table == "results" && engine == db::Engine::PostgreSQL;
     const bool duplicates = table == "punches" && args.contains("--duplicates");
     if ((replace || duplicates) && !run(false, varied))
         return 1;
@@ -523,6 +628,8 @@ int main(int argc, char* argv[])
     if (duplicates)
         ok = engine == db::Engine::SQLite ? sqliteDuplicates(endpoint, sample, rows)
                                           : conn && postgresDuplicates(conn, sample, rows);
+    else if (binary)
+        ok = postgresBinaryFloor(endpoint, sample, rows, replace);
     else
         ok = run(replace, varied);
     if (conn)

@@ -4,7 +4,9 @@
 # (its rows replaced), with peak memory, each run followed at once by its
 # floor: the same result rows into the same table and indexes through the
 # engine's own C interface (bench_c_floor; a repeat's floor deletes them
-# first). Every run is printed, then the median of the runs.
+# first); on PostgreSQL, which the program sends COPY's binary form, also a
+# floor in that form (bfloor, bratio) beside the text one. Every run is
+# printed, then the median of the runs.
 #   bench/calc_run.sh [EMPLOYEES...]      (default: 1000 10000)
 # Environment: RUNS (default 3); ENGINES (default "SQLite PostgreSQL"); FROM, TO and DAYS (default 1403/01/01,
 # 1403/01/31, 31); QELVAN_BENCH_BUILD, a build folder to use as it is instead
@@ -51,9 +53,9 @@ quiet() {
   fi
   sync
 }
-line() { printf '%-10s %-6s %-7s %-6s %9s %8s %8s %6s %8s\n' "$@"; }
+line() { printf '%-10s %-6s %-7s %-6s %9s %8s %8s %6s %8s %6s %8s\n' "$@"; }
 echo "load before: $(uptime)"
-line engine staff run n rows calc_s floor_s ratio peak_MB
+line engine staff run n rows calc_s floor_s ratio bfloor_s bratio peak_MB
 for n in "${sizes[@]}"; do
   for engine in ${ENGINES:-SQLite PostgreSQL}; do
     if [ "$engine" = SQLite ]; then
@@ -79,14 +81,24 @@ for n in "${sizes[@]}"; do
         "$floor" --db "$fdb" --rows "$rows" --table results "${replace[@]}" > "$work/floor"
         fseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
         ratio=$(awk -v a="$seconds" -v b="$fseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-        line "$engine" "$n" "$run" "$i" "$rows" "$seconds" "$fseconds" "$ratio" "$((kb / 1024))"
-        echo "$run $seconds $fseconds $((kb / 1024))" >> "$work/all"
+        bseconds=- bratio=-
+        if [ "$engine" = PostgreSQL ]; then
+          # Its own database, left as the text floor's: the same rows to replace.
+          [ "$run" = first ] && "$floor" --db "${fdb/floor$n/bfloor$n}" --table results --clear
+          quiet "${fdb/floor$n/bfloor$n}"
+          "$floor" --db "${fdb/floor$n/bfloor$n}" --rows "$rows" --table results --binary "${replace[@]}" > "$work/floor"
+          bseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
+          bratio=$(awk -v a="$seconds" -v b="$bseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+        fi
+        line "$engine" "$n" "$run" "$i" "$rows" "$seconds" "$fseconds" "$ratio" "$bseconds" "$bratio" "$((kb / 1024))"
+        echo "$run $seconds $fseconds $((kb / 1024)) $bseconds" >> "$work/all"
       done
     done
     for run in first repeat; do
       median() { grep "^$run " "$work/all" | awk -v c="$1" '{ print $c }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-      s=$(median 2); f=$(median 3); m=$(median 4)
-      line "$engine" "$n" "$run" median "$rows" "$s" "$f" "$(awk -v a="$s" -v b="$f" 'BEGIN { printf "%.2f", a / b }')" "$m"
+      s=$(median 2); f=$(median 3); m=$(median 4); b=$(median 5)
+      br=$(awk -v a="$s" -v b="$b" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), (b > 0 ? a / b : 0) }')
+      line "$engine" "$n" "$run" median "$rows" "$s" "$f" "$(awk -v a="$s" -v b="$f" 'BEGIN { printf "%.2f", a / b }')" "$b" "$br" "$m"
     done
   done
 done

@@ -493,11 +493,22 @@ const char* typeName(BinaryType t)
     return "?";
 }
 
-// Network byte order, as the binary form has every number.
-void appendBig(std::string& out, uint64_t value, int bytes)
+// Network byte order, as the binary form has every number; one append.
+template <int Bytes> void appendBig(std::string& out, uint64_t value)
 {
-    for (int i = bytes - 1; i >= 0; --i)
-        out += static_cast<char>((value >> (8 * i)) & 0xff);
+    char b[Bytes];
+    for (int i = 0; i < Bytes; ++i)
+        b[i] = static_cast<char>(value >> (8 * (Bytes - 1 - i)));
+    out.append(b, Bytes);
+}
+
+// A value of a fixed size: its length, then its bytes.
+template <int Bytes> void appendField(std::string& out, uint64_t value)
+{
+    char b[4 + Bytes] = {0, 0, 0, static_cast<char>(Bytes)};
+    for (int i = 0; i < Bytes; ++i)
+        b[4 + i] = static_cast<char>(value >> (8 * (Bytes - 1 - i)));
+    out.append(b, sizeof b);
 }
 
 // The binary form's signature, flags and (empty) extension; its end mark.
@@ -552,7 +563,7 @@ public:
     {
         if (!binary_.empty()) {
             nextColumn();
-            appendBig(buffer_, 0xffff'ffffu, 4);
+            appendBig<4>(buffer_, 0xffff'ffffu);
             return;
         }
         separate();
@@ -585,13 +596,12 @@ public:
                 const std::optional<int64_t> micros = timestampMicros(utf8);
                 if (!micros)
                     refuse("a date-time text not of the form yyyy-MM-dd HH:mm:ss.zzz");
-                appendBig(buffer_, 8, 4);
-                appendBig(buffer_, static_cast<uint64_t>(*micros), 8);
+                appendField<8>(buffer_, static_cast<uint64_t>(*micros));
                 return;
             }
             if (t != BinaryType::Text)
                 refuse("a text value for a " + std::string(typeName(t)) + " column");
-            appendBig(buffer_, utf8.size(), 4);
+            appendBig<4>(buffer_, utf8.size());
             buffer_.append(utf8);
             return;
         }
@@ -621,7 +631,7 @@ public:
             const BinaryType t = nextColumn();
             if (t != BinaryType::Bytea)
                 refuse("bytes for a " + std::string(typeName(t)) + " column");
-            appendBig(buffer_, data.size(), 4);
+            appendBig<4>(buffer_, data.size());
             buffer_.append(data);
             return;
         }
@@ -641,12 +651,11 @@ public:
             if (t == BinaryType::Timestamp) {
                 // To the millisecond, as the text form has it.
                 const int64_t ms = std::llround(days * 86'400'000.0) - kServerEpochDays * 86'400'000;
-                appendBig(buffer_, 8, 4);
-                appendBig(buffer_, static_cast<uint64_t>(ms * 1000), 8);
+                appendField<8>(buffer_, static_cast<uint64_t>(ms * 1000));
             } else if (t == BinaryType::Text) {
                 std::string value;
                 PostgresDialect::appendTimestamp(value, days);
-                appendBig(buffer_, value.size(), 4);
+                appendBig<4>(buffer_, value.size());
                 buffer_ += value;
             } else {
                 refuse("a date-time for a " + std::string(typeName(t)) + " column");
@@ -726,9 +735,8 @@ protected:
         nextColumn();
         const QDateTime utc = value.toUTC();
         const int64_t days = utc.date().toJulianDay() - QDate(2000, 1, 1).toJulianDay();
-        appendBig(buffer_, 8, 4);
-        appendBig(buffer_,
-            static_cast<uint64_t>((days * 86'400'000 + utc.time().msecsSinceStartOfDay()) * 1000), 8);
+        appendField<8>(
+            buffer_, static_cast<uint64_t>((days * 86'400'000 + utc.time().msecsSinceStartOfDay()) * 1000));
     }
 
 private:
@@ -748,7 +756,7 @@ private:
     BinaryType nextColumn()
     {
         if (first_) {
-            appendBig(buffer_, binary_.size(), 2);
+            appendBig<2>(buffer_, binary_.size());
             column_ = 0;
             first_ = false;
         } else if (++column_ >= binary_.size()) {
@@ -767,22 +775,18 @@ private:
         case BinaryType::Bool:
             if (value != 0 && value != 1)
                 refuse("invalid input syntax for type boolean: \"" + std::to_string(value) + '"');
-            appendBig(buffer_, 1, 4);
-            appendBig(buffer_, static_cast<uint64_t>(value), 1);
+            appendField<1>(buffer_, static_cast<uint64_t>(value));
             return;
         case BinaryType::Int2:
             fits(INT16_MIN, INT16_MAX, "smallint");
-            appendBig(buffer_, 2, 4);
-            appendBig(buffer_, static_cast<uint64_t>(value), 2);
+            appendField<2>(buffer_, static_cast<uint64_t>(value));
             return;
         case BinaryType::Int4:
             fits(INT32_MIN, INT32_MAX, "integer");
-            appendBig(buffer_, 4, 4);
-            appendBig(buffer_, static_cast<uint64_t>(value), 4);
+            appendField<4>(buffer_, static_cast<uint64_t>(value));
             return;
         case BinaryType::Int8:
-            appendBig(buffer_, 8, 4);
-            appendBig(buffer_, static_cast<uint64_t>(value), 8);
+            appendField<8>(buffer_, static_cast<uint64_t>(value));
             return;
         case BinaryType::Float4:
         case BinaryType::Float8:
@@ -791,7 +795,7 @@ private:
         case BinaryType::Text: {
             std::string digits;
             appendNumber(digits, value);
-            appendBig(buffer_, digits.size(), 4);
+            appendBig<4>(buffer_, digits.size());
             buffer_ += digits;
             return;
         }
@@ -808,16 +812,14 @@ private:
         case BinaryType::Float8: {
             uint64_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
-            appendBig(buffer_, 8, 4);
-            appendBig(buffer_, bits, 8);
+            appendField<8>(buffer_, bits);
             return;
         }
         case BinaryType::Float4: {
             const auto single = static_cast<float>(value);
             uint32_t bits = 0;
             std::memcpy(&bits, &single, sizeof bits);
-            appendBig(buffer_, 4, 4);
-            appendBig(buffer_, bits, 4);
+            appendField<4>(buffer_, bits);
             return;
         }
         case BinaryType::Int2:
@@ -837,7 +839,7 @@ private:
         case BinaryType::Text: {
             std::string text;
             appendReal(text, value);
-            appendBig(buffer_, text.size(), 4);
+            appendBig<4>(buffer_, text.size());
             buffer_ += text;
             return;
         }
