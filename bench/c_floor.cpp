@@ -313,27 +313,23 @@ PGconn* connect(const db::Endpoint& endpoint)
     return conn;
 }
 
-bool postgresFloor(
-    const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace, const RowSource& source)
+// One transaction: the delete when replacing, then COPY (in the given
+// form) of the rows that appendRow puts after the start bytes, sent every
+// 256 KB, then the end bytes.
+bool postgresCopy(PGconn* conn, const Sample& s, long long rows, bool replace, const char* options,
+    std::string buffer, const std::function<void(long long i, std::string& buffer)>& appendRow,
+    std::string_view end = {})
 {
-    PGconn* conn = connect(endpoint);
-    if (!conn)
-        return false;
-    const QByteArray copy = ("COPY " + s.table + " (" + s.columns.join(", ") + ") FROM STDIN").toUtf8();
+    const QByteArray copy
+        = ("COPY " + s.table + " (" + s.columns.join(", ") + ") FROM STDIN" + options).toUtf8();
     const QByteArray remove = ("DELETE FROM " + s.table).toUtf8();
     bool ok = pgOk(PQexec(conn, "BEGIN"), conn, PGRES_COMMAND_OK, "begin")
         && (!replace || pgOk(PQexec(conn, remove.constData()), conn, PGRES_COMMAND_OK, "delete"))
         && pgOk(PQexec(conn, copy.constData()), conn, PGRES_COPY_IN, "copy");
-    std::vector<Native> row = s.values;
-    std::string buffer;
     for (long long i = 0; ok && i < rows; ++i) {
-        source(i, row);
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c > 0)
-                buffer += '\t';
-            appendCopyField(buffer, row[c]);
-        }
-        buffer += '\n';
+        appendRow(i, buffer);
+        if (i + 1 == rows)
+            buffer += end;
         if (buffer.size() > (1 << 18) || i + 1 == rows) {
             ok = PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) == 1;
             buffer.clear();
@@ -344,6 +340,24 @@ bool postgresFloor(
     ok = ok && pgOk(PQexec(conn, "COMMIT"), conn, PGRES_COMMAND_OK, "commit");
     PQfinish(conn);
     return ok;
+}
+
+bool postgresFloor(
+    const db::Endpoint& endpoint, const Sample& s, long long rows, bool replace, const RowSource& source)
+{
+    PGconn* conn = connect(endpoint);
+    if (!conn)
+        return false;
+    std::vector<Native> row = s.values;
+    return postgresCopy(conn, s, rows, replace, "", {}, [&](long long i, std::string& buffer) {
+        source(i, row);
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c > 0)
+                buffer += '\t';
+            appendCopyField(buffer, row[c]);
+        }
+        buffer += '\n';
+    });
 }
 
 void appendBig(std::string& out, uint64_t value, int bytes)
@@ -412,38 +426,23 @@ bool postgresBinaryFloor(const db::Endpoint& endpoint, const Sample& s, long lon
     const int personBytes = oids[person] == 21 ? 2 : oids[person] == 23 ? 4 : 8;
     const int64_t firstDay = serverMicros(std::get<std::string>(s.values[day]));
 
-    const QByteArray copy
-        = ("COPY " + s.table + " (" + s.columns.join(", ") + ") FROM STDIN (FORMAT binary)").toUtf8();
-    const QByteArray remove = ("DELETE FROM " + s.table).toUtf8();
-    bool ok = pgOk(PQexec(conn, "BEGIN"), conn, PGRES_COMMAND_OK, "begin")
-        && (!replace || pgOk(PQexec(conn, remove.constData()), conn, PGRES_COMMAND_OK, "delete"))
-        && pgOk(PQexec(conn, copy.constData()), conn, PGRES_COPY_IN, "copy");
-    std::string buffer("PGCOPY\n\xff\r\n\0\0\0\0\0\0\0\0\0", 19);
-    for (long long i = 0; ok && i < rows; ++i) {
-        appendBig(buffer, oids.size(), 2);
-        for (size_t c = 0; c < oids.size(); ++c) {
-            if (c == person) {
-                appendBig(buffer, static_cast<uint64_t>(personBytes), 4);
-                appendBig(buffer, static_cast<uint64_t>(i / 31 + 1), personBytes);
-            } else if (c == day) {
-                appendBig(buffer, 8, 4);
-                appendBig(buffer, static_cast<uint64_t>(firstDay + (i % 31) * 86'400'000'000LL), 8);
-            } else {
-                buffer += fields[c];
+    return postgresCopy(
+        conn, s, rows, replace, " (FORMAT binary)", std::string("PGCOPY\n\xff\r\n\0\0\0\0\0\0\0\0\0", 19),
+        [&](long long i, std::string& buffer) {
+            appendBig(buffer, oids.size(), 2);
+            for (size_t c = 0; c < oids.size(); ++c) {
+                if (c == person) {
+                    appendBig(buffer, static_cast<uint64_t>(personBytes), 4);
+                    appendBig(buffer, static_cast<uint64_t>(i / 31 + 1), personBytes);
+                } else if (c == day) {
+                    appendBig(buffer, 8, 4);
+                    appendBig(buffer, static_cast<uint64_t>(firstDay + (i % 31) * 86'400'000'000LL), 8);
+                } else {
+                    buffer += fields[c];
+                }
             }
-        }
-        if (i + 1 == rows)
-            buffer += "\xff\xff";
-        if (buffer.size() > (1 << 18) || i + 1 == rows) {
-            ok = PQputCopyData(conn, buffer.data(), static_cast<int>(buffer.size())) == 1;
-            buffer.clear();
-        }
-    }
-    ok = PQputCopyEnd(conn, ok ? nullptr : "stopped") == 1 && ok;
-    ok = pgOk(PQgetResult(conn), conn, PGRES_COMMAND_OK, "copy end") && ok;
-    ok = ok && pgOk(PQexec(conn, "COMMIT"), conn, PGRES_COMMAND_OK, "commit");
-    PQfinish(conn);
-    return ok;
+        },
+        "\xff\xff");
 }
 
 uint64_t keyOf(std::string_view card, std::string_view date, std::string_view time)

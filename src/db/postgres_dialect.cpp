@@ -601,8 +601,7 @@ public:
             }
             if (t != BinaryType::Text)
                 refuse("a text value for a " + std::string(typeName(t)) + " column");
-            appendBig<4>(buffer_, utf8.size());
-            buffer_.append(utf8);
+            appendBytes(utf8);
             return;
         }
         separate();
@@ -631,8 +630,7 @@ public:
             const BinaryType t = nextColumn();
             if (t != BinaryType::Bytea)
                 refuse("bytes for a " + std::string(typeName(t)) + " column");
-            appendBig<4>(buffer_, data.size());
-            buffer_.append(data);
+            appendBytes(data);
             return;
         }
         // bytea's hex form, its backslash escaped for COPY.
@@ -655,8 +653,7 @@ public:
             } else if (t == BinaryType::Text) {
                 std::string value;
                 PostgresDialect::appendTimestamp(value, days);
-                appendBig<4>(buffer_, value.size());
-                buffer_ += value;
+                appendBytes(value);
             } else {
                 refuse("a date-time for a " + std::string(typeName(t)) + " column");
             }
@@ -751,6 +748,13 @@ private:
         first_ = false;
     }
 
+    // A value of its own length: a text, bytes.
+    void appendBytes(std::string_view bytes)
+    {
+        appendBig<4>(buffer_, bytes.size());
+        buffer_.append(bytes);
+    }
+
     // The binary type of the column the next value goes to; a row starts
     // with its field count.
     BinaryType nextColumn()
@@ -795,8 +799,7 @@ private:
         case BinaryType::Text: {
             std::string digits;
             appendNumber(digits, value);
-            appendBig<4>(buffer_, digits.size());
-            buffer_ += digits;
+            appendBytes(digits);
             return;
         }
         case BinaryType::Timestamp:
@@ -839,8 +842,7 @@ private:
         case BinaryType::Text: {
             std::string text;
             appendReal(text, value);
-            appendBig<4>(buffer_, text.size());
-            buffer_ += text;
+            appendBytes(text);
             return;
         }
         case BinaryType::Timestamp:
