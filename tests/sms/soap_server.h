@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -23,10 +24,12 @@ struct SoapRequest {
     QByteArray body;
 };
 
-class LoopbackSoapServer {
+// A server on loopback in a thread of its own: each connection goes to
+// serve in turn until the listener is destroyed.
+class LoopbackListener {
 public:
-    explicit LoopbackSoapServer(QStringList refusedNumbers = {})
-        : refused_(std::move(refusedNumbers))
+    explicit LoopbackListener(std::function<void(QTcpSocket&)> serve)
+        : serve_(std::move(serve))
     {
         std::atomic<bool> ready{false};
         thread_ = std::thread([this, &ready] {
@@ -38,20 +41,37 @@ public:
                 if (!server.waitForNewConnection(50))
                     continue;
                 QTcpSocket* socket = server.nextPendingConnection();
-                serve(*socket);
+                serve_(*socket);
                 delete socket;
             }
         });
         while (!ready)
             std::this_thread::yield();
     }
-    ~LoopbackSoapServer()
+    ~LoopbackListener()
     {
         done_ = true;
         thread_.join();
     }
 
-    QString url() const { return QString("http://127.0.0.1:%1/sms/service.asmx").arg(port_); }
+    quint16 port() const { return port_; }
+    bool stopping() const { return done_; }
+
+private:
+    std::function<void(QTcpSocket&)> serve_;
+    std::atomic<bool> done_{false};
+    std::atomic<quint16> port_{0};
+    std::thread thread_; // last: started when the rest is ready
+};
+
+class LoopbackSoapServer {
+public:
+    explicit LoopbackSoapServer(QStringList refusedNumbers = {})
+        : refused_(std::move(refusedNumbers))
+    {
+    }
+
+    QString url() const { return QString("http://127.0.0.1:%1/sms/service.asmx").arg(listener_.port()); }
     std::vector<SoapRequest> requests() const
     {
         QMutexLocker lock(&mutex_);
@@ -102,11 +122,9 @@ private:
     }
 
     QStringList refused_;
-    std::thread thread_;
-    std::atomic<bool> done_{false};
-    std::atomic<quint16> port_{0};
     mutable QMutex mutex_;
     std::vector<SoapRequest> requests_;
+    LoopbackListener listener_{[this](QTcpSocket& socket) { serve(socket); }};
 };
 
 // A service that answers every request badly: with a reply that never ends,
@@ -119,30 +137,9 @@ public:
     explicit MisbehavingSoapServer(Mode mode)
         : mode_(mode)
     {
-        std::atomic<bool> ready{false};
-        thread_ = std::thread([this, &ready] {
-            QTcpServer server;
-            server.listen(QHostAddress::LocalHost);
-            port_ = server.serverPort();
-            ready = true;
-            while (!done_) {
-                if (!server.waitForNewConnection(50))
-                    continue;
-                QTcpSocket* socket = server.nextPendingConnection();
-                serve(*socket);
-                delete socket;
-            }
-        });
-        while (!ready)
-            std::this_thread::yield();
-    }
-    ~MisbehavingSoapServer()
-    {
-        done_ = true;
-        thread_.join();
     }
 
-    QString url() const { return QString("http://127.0.0.1:%1/sms/service.asmx").arg(port_); }
+    QString url() const { return QString("http://127.0.0.1:%1/sms/service.asmx").arg(listener_.port()); }
     qint64 bytesSent() const { return sent_; }
 
 private:
@@ -162,7 +159,8 @@ private:
         QElapsedTimer running;
         running.start();
         // Never more than a minute, nor after the test has ended.
-        while (!done_ && running.elapsed() < 60000 && socket.state() == QAbstractSocket::ConnectedState) {
+        while (!listener_.stopping() && running.elapsed() < 60000
+            && socket.state() == QAbstractSocket::ConnectedState) {
             if (mode_ == Mode::Drip) {
                 if (socket.write("x", 1) != 1 || !socket.waitForBytesWritten(1000))
                     break;
@@ -179,10 +177,8 @@ private:
     }
 
     Mode mode_;
-    std::thread thread_;
-    std::atomic<bool> done_{false};
-    std::atomic<quint16> port_{0};
     std::atomic<qint64> sent_{0};
+    LoopbackListener listener_{[this](QTcpSocket& socket) { serve(socket); }};
 };
 
 } // namespace qelvan::testing
