@@ -659,13 +659,20 @@ HttpResponse PortalServer::roleCreate(Context& c)
 {
     Role role = roleFromForm(c.form);
     role.id = 0;
+    return saveRole(c, role, "سطح دسترسي تازه", address::kRoleCreate);
+}
+
+HttpResponse PortalServer::saveRole(
+    Context& c, const Role& role, const QString& title, const char* formAddress)
+{
     try {
         const qint64 id = SaveRole(db_, role);
-        log(QString("role %1 made by employee %2").arg(id).arg(c.account->personId));
+        log(QString(role.id == 0 ? "role %1 made by employee %2" : "role %1 changed by employee %2")
+                .arg(id)
+                .arg(c.account->personId));
     } catch (const UserError& e) {
-        return page(c, "سطح دسترسي تازه",
-            RoleFormBody(
-                role, c.permissions, QString::fromLatin1(c.session->csrf), text(e), address::kRoleCreate),
+        return page(c, title,
+            RoleFormBody(role, c.permissions, QString::fromLatin1(c.session->csrf), text(e), formAddress),
             400);
     }
     return redirect(granted(c, address::kRoles) ? address::kRoles : address::kHome);
@@ -685,16 +692,7 @@ HttpResponse PortalServer::roleUpdate(Context& c)
     const Role role = roleFromForm(c.form);
     if (role.id == 0 || !LoadRole(db_, role.id))
         return message(c, 404, "پيدا نشد", kUnknownRoleMessage);
-    try {
-        SaveRole(db_, role);
-        log(QString("role %1 changed by employee %2").arg(role.id).arg(c.account->personId));
-    } catch (const UserError& e) {
-        return page(c, "ويرايش سطح دسترسي",
-            RoleFormBody(
-                role, c.permissions, QString::fromLatin1(c.session->csrf), text(e), address::kRoleUpdate),
-            400);
-    }
-    return redirect(granted(c, address::kRoles) ? address::kRoles : address::kHome);
+    return saveRole(c, role, "ويرايش سطح دسترسي", address::kRoleUpdate);
 }
 
 HttpResponse PortalServer::roleDeleteForm(Context& c)

@@ -108,6 +108,8 @@ private:
     HttpResponse roleCreate(Context& c);
     HttpResponse roleUpdateForm(Context& c);
     HttpResponse roleUpdate(Context& c);
+    // Saves a role of the form; a refusal shows the form again with the reason.
+    HttpResponse saveRole(Context& c, const Role& role, const QString& title, const char* formAddress);
     HttpResponse roleDeleteForm(Context& c);
     HttpResponse roleDelete(Context& c);
 
