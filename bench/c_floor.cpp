@@ -2,7 +2,7 @@
 // with the same indexes, in one transaction, through the engine's own C
 // interface (sqlite3 with one prepared statement reused; libpq with COPY),
 // and nothing else.
-//   bench_c_floor --db CONNSTR --rows N --table results|punches [--replace] [--binary]
+//   bench_c_floor --db CONNSTR --rows N --table results|punches [--replace] [--binary] [--as-left]
 //   bench_c_floor --db CONNSTR --table results|punches --clear   (empties the table)
 //   bench_c_floor --db CONNSTR --rows N --table punches --duplicates
 //   bench_c_floor --db CONNSTR --rows N --table punches --parse
@@ -23,6 +23,8 @@
 // binary form.
 // With --replace the rows are there first and the timed transaction deletes
 // them before inserting, as a repeated calculation of the same month does.
+// With --as-left the table is taken as the last run left it: nothing is
+// deleted or written before the clock (a repeat replaces that run's rows).
 //
 // The database is created through the program first, so the table and its
 // indexes are exactly the program's; the sample row is the program's too.
@@ -592,7 +594,8 @@ int main(int argc, char* argv[])
         db::Database db = db::Database::open(connection);
         engine = db.dialect().engine();
         sample = table == "results" ? resultSample(db) : punchSample(db);
-        db.exec("DELETE FROM " + sample.table);
+        if (!args.contains("--as-left"))
+            db.exec("DELETE FROM " + sample.table);
     }
     if (clear)
         return 0;
@@ -618,7 +621,7 @@ int main(int argc, char* argv[])
     // COPY's binary form, for the result rows on PostgreSQL.
     const bool binary = args.contains("--binary") && table == "results" && engine == db::Engine::PostgreSQL;
     const bool duplicates = table == "punches" && args.contains("--duplicates");
-    if ((replace || duplicates) && !run(false, varied))
+    if ((replace || duplicates) && !args.contains("--as-left") && !run(false, varied))
         return 1;
     PGconn* conn = duplicates && engine == db::Engine::PostgreSQL ? connect(endpoint) : nullptr;
     QElapsedTimer timer;

@@ -69,8 +69,12 @@ for n in "${sizes[@]}"; do
     fdb="${fdb/bench$n/floor$n}"
     : > "$work/all"
     for i in $(seq 1 "$runs"); do
-      # A first run finds the month empty.
+      # A first run finds the month empty; a repeat the rows of the first.
+      # The floors start from the same state as the program: emptied and
+      # vacuumed, or as their first step left them.
       "$floor" --db "$db" --table results --clear
+      "$floor" --db "$fdb" --table results --clear
+      [ "$engine" = PostgreSQL ] && "$floor" --db "${fdb/floor$n/bfloor$n}" --table results --clear
       for run in first repeat; do
         quiet "$db"
         /usr/bin/time -f '%e %M' -o "$work/time" "$cli" --quiet --db "$db" calc --from "$from" --to "$to" >/dev/null
@@ -78,15 +82,13 @@ for n in "${sizes[@]}"; do
         replace=()
         [ "$run" = repeat ] && replace=(--replace)
         quiet "$fdb"
-        "$floor" --db "$fdb" --rows "$rows" --table results "${replace[@]}" > "$work/floor"
+        "$floor" --db "$fdb" --rows "$rows" --table results --as-left "${replace[@]}" > "$work/floor"
         fseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
         ratio=$(awk -v a="$seconds" -v b="$fseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
         bseconds=- bratio=-
         if [ "$engine" = PostgreSQL ]; then
-          # Its own database, left as the text floor's: the same rows to replace.
-          [ "$run" = first ] && "$floor" --db "${fdb/floor$n/bfloor$n}" --table results --clear
           quiet "${fdb/floor$n/bfloor$n}"
-          "$floor" --db "${fdb/floor$n/bfloor$n}" --rows "$rows" --table results --binary "${replace[@]}" > "$work/floor"
+          "$floor" --db "${fdb/floor$n/bfloor$n}" --rows "$rows" --table results --binary --as-left "${replace[@]}" > "$work/floor"
           bseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
           bratio=$(awk -v a="$seconds" -v b="$bseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
         fi
