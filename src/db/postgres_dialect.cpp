@@ -218,17 +218,22 @@ std::vector<int64_t> PostgresDialect::takeIdentities(
     if (count <= 0)
         return ids;
     ids.reserve(static_cast<size_t>(count));
-    const QString qualified = schemaOf(table) + "." + table.name.toLower();
+    // The sequence found once: named in the select list, the server would
+    // look it up again for every value.
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!q.prepare(QString("SELECT nextval(pg_get_serial_sequence('%1', '%2')) FROM generate_series(1, ?)")
-                       .arg(qualified, id->name.toLower())))
+    if (!q.prepare("SELECT pg_get_serial_sequence(?, ?)::regclass::oid"))
         throw UserError(kStatementFailed, q.lastError().text().toStdString());
-    q.addBindValue(static_cast<qlonglong>(count));
-    if (!q.exec())
-        throw UserError(kStatementFailed, q.lastError().text().toStdString());
-    while (q.next())
-        ids.push_back(q.value(0).toLongLong());
+    q.addBindValue(schemaOf(table) + "." + table.name.toLower());
+    q.addBindValue(id->name.toLower());
+    if (!q.exec() || !q.next() || q.value(0).isNull())
+        throw UserError(kStatementFailed, "no sequence: " + table.qualifiedName().toStdString());
+    const QVariant sequence = q.value(0);
+    q.finish();
+    const auto values = rowReader(db, "SELECT nextval(?::oid::regclass) FROM generate_series(1, ?)",
+        {sequence, static_cast<qlonglong>(count)});
+    while (values->next())
+        ids.push_back(values->integer(0));
     if (static_cast<int64_t>(ids.size()) != count)
         throw UserError(kStatementFailed, "identities: " + std::to_string(ids.size()));
     return ids;
