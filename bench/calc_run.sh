@@ -53,6 +53,9 @@ quiet() {
   fi
   sync
 }
+# The floor's own timing ("N rows in M ms") in seconds; a over b.
+floor_seconds() { awk '{ printf "%.3f", $4 / 1000 }' "$1"; }
+ratio_of() { awk -v a="$1" -v b="$2" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), (b > 0 ? a / b : 0) }'; }
 line() { printf '%-10s %-6s %-7s %-6s %9s %8s %8s %6s %8s %6s %8s\n' "$@"; }
 echo "load before: $(uptime)"
 line engine staff run n rows calc_s floor_s ratio bfloor_s bratio peak_MB
@@ -83,14 +86,14 @@ for n in "${sizes[@]}"; do
         [ "$run" = repeat ] && replace=(--replace)
         quiet "$fdb"
         "$floor" --db "$fdb" --rows "$rows" --table results --as-left "${replace[@]}" > "$work/floor"
-        fseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
-        ratio=$(awk -v a="$seconds" -v b="$fseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+        fseconds=$(floor_seconds "$work/floor")
+        ratio=$(ratio_of "$seconds" "$fseconds")
         bseconds=- bratio=-
         if [ "$engine" = PostgreSQL ]; then
           quiet "${fdb/floor$n/bfloor$n}"
           "$floor" --db "${fdb/floor$n/bfloor$n}" --rows "$rows" --table results --binary --as-left "${replace[@]}" > "$work/floor"
-          bseconds=$(awk '{ printf "%.3f", $4 / 1000 }' "$work/floor")
-          bratio=$(awk -v a="$seconds" -v b="$bseconds" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
+          bseconds=$(floor_seconds "$work/floor")
+          bratio=$(ratio_of "$seconds" "$bseconds")
         fi
         line "$engine" "$n" "$run" "$i" "$rows" "$seconds" "$fseconds" "$ratio" "$bseconds" "$bratio" "$((kb / 1024))"
         echo "$run $seconds $fseconds $((kb / 1024)) $bseconds" >> "$work/all"
@@ -99,8 +102,7 @@ for n in "${sizes[@]}"; do
     for run in first repeat; do
       median() { grep "^$run " "$work/all" | awk -v c="$1" '{ print $c }' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
       s=$(median 2); f=$(median 3); m=$(median 4); b=$(median 5)
-      br=$(awk -v a="$s" -v b="$b" 'BEGIN { printf (b > 0 ? "%.2f" : "-"), (b > 0 ? a / b : 0) }')
-      line "$engine" "$n" "$run" median "$rows" "$s" "$f" "$(awk -v a="$s" -v b="$f" 'BEGIN { printf "%.2f", a / b }')" "$b" "$br" "$m"
+      line "$engine" "$n" "$run" median "$rows" "$s" "$f" "$(ratio_of "$s" "$f")" "$b" "$(ratio_of "$s" "$b")" "$m"
     done
   done
 done

@@ -726,20 +726,8 @@ public:
     }
 
 protected:
-    void timestamp(const QDateTime& value) override
-    {
-        const size_t next = first_ ? 0 : column_ + 1;
-        if (binary_.empty() || next >= binary_.size() || binary_[next] != BinaryType::Timestamp) {
-            RowWriter::text(timestampText(value));
-            return;
-        }
-        // The UTC parts, as the text form has them.
-        nextColumn();
-        const QDateTime utc = value.toUTC();
-        const int64_t days = utc.date().toJulianDay() - QDate(2000, 1, 1).toJulianDay();
-        appendField<8>(
-            buffer_, static_cast<uint64_t>((days * 86'400'000 + utc.time().msecsSinceStartOfDay()) * 1000));
-    }
+    // In the binary form too: its text() reads this form into a timestamp column.
+    void timestamp(const QDateTime& value) override { RowWriter::text(timestampText(value)); }
 
 private:
     // Sizeable chunks keep the round trips few; the connection is free
